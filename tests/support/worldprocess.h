@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTest>
+
+// The local game world for one test run: started on a free port, asked about what it saw.
+class WorldProcess {
+public:
+    bool start() {
+        m_process.setProgram(QStringLiteral(ORVIX_WORLD_BIN));
+        m_process.setArguments(
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-on-stdin-eof")});
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!m_process.canReadLine() && t.elapsed() < 10000)
+            m_process.waitForReadyRead(200);
+        const QByteArray line = m_process.readLine().trimmed();
+        m_port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+        m_net.setProxy(QNetworkProxy::NoProxy); // inspection goes straight to the world
+        return m_port != 0;
+    }
+    ~WorldProcess() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+    }
+
+    quint16 port() const { return m_port; }
+
+    QJsonArray log(int since = 0) {
+        return QJsonDocument::fromJson(get(QStringLiteral("/__world/log?since=%1").arg(since)))
+            .array();
+    }
+    QJsonObject state() {
+        return QJsonDocument::fromJson(get(QStringLiteral("/__world/state"))).object();
+    }
+    int roomOf(const QString& login) {
+        for (const auto& c : state().value(QStringLiteral("characters")).toArray())
+            if (c.toObject().value(QStringLiteral("login")).toString() == login)
+                return c.toObject().value(QStringLiteral("room")).toInt();
+        return -1;
+    }
+    void clear() { request(QStringLiteral("/__world/clear"), true); }
+
+    // Waits until the log holds at least n entries after `since`; returns those entries.
+    QJsonArray waitForRequests(int n, int since = 0, int timeoutMs = 15000) {
+        QElapsedTimer t;
+        t.start();
+        QJsonArray entries = log(since);
+        while (entries.size() < n && t.elapsed() < timeoutMs) {
+            QTest::qWait(50);
+            entries = log(since);
+        }
+        return entries;
+    }
+
+private:
+    QByteArray get(const QString& path) { return request(path, false); }
+    QByteArray request(const QString& path, bool post) {
+        QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)));
+        QNetworkReply* reply = post ? m_net.post(req, QByteArray()) : m_net.get(req);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return reply->readAll();
+    }
+
+    QProcess m_process;
+    QNetworkAccessManager m_net;
+    quint16 m_port = 0;
+};
