@@ -134,6 +134,26 @@ WorldResponse chatPage(GameContext& ctx, const WorldRequest& req, Character* ch)
     return html(pages::chat(ctx.state.online(), ctx.state.chat().recent(host, kChatLinesShown)));
 }
 
+std::string_view cityName(std::string_view hostKey) {
+    if (hostKey == "ysmer")
+        return "Исмер";
+    if (hostKey == "krall")
+        return "Кралл";
+    if (hostKey == "bruvik")
+        return "Брувик";
+    return "Халден"; // the main server's own city
+}
+
+WorldResponse forumPage(GameContext& ctx, const WorldRequest& req, Character*) {
+    return html(pages::cityForum(cityName(ctx.hosts.keyOf(req.host))));
+}
+
+// Anyone may look a character up, logged in or not.
+WorldResponse infoPage(GameContext& ctx, const WorldRequest& req, Character*) {
+    const std::string name = cp1251ToUtf8(fieldValue(parseForm(req.query), "login").value_or(""));
+    return html(pages::characterInfo(name, ctx.state.findByLogin(name)));
+}
+
 // One table per kind of host; a page is added by adding a line.
 constexpr std::array kMainRoutes = {
     Route{"GET", "/", Login::None, entryPage},
@@ -147,6 +167,8 @@ constexpr std::array kMainRoutes = {
     Route{"GET", "/battle.pl", Login::Required, battlePage},
     Route{"POST", "/battle.pl", Login::Required, battlePage},
     Route{"GET", "/ch.pl", Login::Optional, chatPage},
+    Route{"GET", "/inf.pl", Login::None, infoPage},
+    Route{"GET", "/forum/", Login::None, forumPage},
 };
 
 constexpr std::array kCityRoutes = {
@@ -158,6 +180,8 @@ constexpr std::array kCityRoutes = {
     Route{"GET", "/battle.pl", Login::Required, battlePage},
     Route{"POST", "/battle.pl", Login::Required, battlePage},
     Route{"GET", "/ch.pl", Login::Optional, chatPage},
+    Route{"GET", "/inf.pl", Login::None, infoPage},
+    Route{"GET", "/forum/", Login::None, forumPage},
 };
 
 template <std::size_t N>

@@ -82,6 +82,15 @@ HostKind HostTable::kindOf(std::string_view host) const {
     return HostKind::Unknown;
 }
 
+std::string HostTable::keyOf(std::string_view host) const {
+    const std::string lower = asciiLower(host);
+    for (const auto& e : entries_) {
+        if (e.name == lower)
+            return e.key;
+    }
+    return {};
+}
+
 std::string HostTable::name(std::string_view key) const {
     for (const auto& e : entries_) {
         if (e.key == key)

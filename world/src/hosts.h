@@ -26,6 +26,8 @@ public:
     bool load(std::istream& in, std::string& error);
 
     HostKind kindOf(std::string_view host) const;
+    // The key of a host name ("ysmer"), or "" for a host the world doesn't know.
+    std::string keyOf(std::string_view host) const;
     std::string name(std::string_view key) const;
     const std::vector<Entry>& entries() const { return entries_; }
 

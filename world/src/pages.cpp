@@ -7,13 +7,18 @@ namespace world::pages {
 
 namespace {
 
-std::string page(std::string_view title, std::string_view body) {
+// The game's pages sit at the root, so their relative style sheet link
+// works; a page deeper down passes its own.
+std::string page(std::string_view title, std::string_view body,
+                 std::string_view styleSheet = "i/main.css") {
     std::string out = "<html>\n<head>\n"
                       "<meta http-equiv=\"Content-Type\" content=\"text/html; "
                       "charset=windows-1251\">\n"
                       "<title>";
     out += title;
-    out += "</title>\n<link rel=stylesheet href=\"i/main.css\">\n</head>\n"
+    out += "</title>\n<link rel=stylesheet href=\"";
+    out += styleSheet;
+    out += "\">\n</head>\n"
            "<body bgcolor=#e2e0e0 leftmargin=5 topmargin=5>\n";
     out += body;
     out += "\n</body>\n</html>\n";
@@ -27,6 +32,10 @@ std::string roomName(int number) {
 
 std::string roomLine(int number) {
     return "<b>" + htmlEscape(roomName(number)) + "</b> (локация " + std::to_string(number) + ")";
+}
+
+std::string levelMark(const Character& ch) {
+    return "[" + std::to_string(ch.level) + "]";
 }
 
 std::string noteBlock(std::string_view note) {
@@ -107,8 +116,8 @@ std::string room(const Character& ch, std::string_view note) {
 }
 
 std::string mainView(const Character& ch, std::string_view note) {
-    std::string body = "<table width=100% border=0><tr><td><b>" + htmlEscape(ch.login) +
-                       "</b> [0]</td><td align=right>Вы находитесь: " + roomLine(ch.room) +
+    std::string body = "<table width=100% border=0><tr><td><b>" + htmlEscape(ch.login) + "</b> " +
+                       levelMark(ch) + "</td><td align=right>Вы находитесь: " + roomLine(ch.room) +
                        "</td></tr></table>\n";
     body += noteBlock(note);
     body += "<table border=0 cellpadding=3><tr>\n"
@@ -141,8 +150,8 @@ std::string backpack(const Character& ch, std::string_view note, std::uint32_t t
     std::string body = "<table width=\"100%\" border=0 cellspacing=0 cellpadding=0>\n"
                        "<tr>\n"
                        " <td><b>" +
-                       htmlEscape(ch.login) +
-                       "</b> [0]\n"
+                       htmlEscape(ch.login) + "</b> " + levelMark(ch) +
+                       "\n"
                        " <td align=right><a href=\"main.pl?top=Вернуться\">Вернуться</a>\n"
                        "</table>\n";
     body += noteBlock(note);
@@ -211,6 +220,61 @@ std::string chat(const std::vector<const Character*>& online,
                 htmlEscape(ch->login) + "</a><br>\n";
     body += "</table>";
     return page("Чат", body);
+}
+
+std::string cityForum(std::string_view city) {
+    const std::string title = "Форум города " + std::string(city);
+    return page(title,
+                "<h3>" + title +
+                    "</h3>\n"
+                    "<table border=1 cellspacing=0 cellpadding=3 width=100%>\n"
+                    "<tr bgcolor=#d0cccc><td><b>Тема</b><td><b>Ответов</b>\n"
+                    "<tr><td><a href=\"/forum/?topic=1\">Торговля</a><td>12\n"
+                    "<tr><td><a href=\"/forum/?topic=2\">Кланы и союзы</a><td>7\n"
+                    "<tr><td><a href=\"/forum/?topic=3\">Вопросы новичков</a><td>31\n"
+                    "</table>",
+                "/i/main.css");
+}
+
+// One builder for both a found and a missing character, so what later goes
+// on the page goes on it in one place.
+std::string characterInfo(std::string_view name, const Character* ch) {
+    std::string body;
+    if (!ch) {
+        const std::string who = name.empty() ? std::string() : " " + htmlEscape(name);
+        body = "<center><br><b>Персонаж" + who + " не найден</b></center>\n";
+    } else {
+        body = "<center><b>" + htmlEscape(ch->login) + "</b> " + levelMark(*ch) +
+               "</center>\n"
+               "<table border=0 cellpadding=2>\n"
+               "<tr><td>Уровень:<td>" +
+               std::to_string(ch->level) +
+               "\n"
+               "<tr><td>Местонахождение:<td>" +
+               roomLine(ch->room) +
+               "\n"
+               "<tr><td>Статус:<td>" +
+               (ch->online ? "в игре" : "не в игре") +
+               "\n"
+               "</table>\n"
+               "<b>Надето:</b><br>\n";
+        bool any = false;
+        for (const auto& slot : allSlots()) {
+            const auto it = ch->equipment.worn.find(slot.code);
+            if (it == ch->equipment.worn.end())
+                continue;
+            any = true;
+            body += std::string(slot.name) + ": <a href=\"/encicl/object/" + it->second.id +
+                    ".html\" target=_blank>" + htmlEscape(it->second.name) + "</a><br>\n";
+        }
+        if (!any)
+            body += "<font color=gray>ничего</font><br>\n";
+    }
+    // The client's tests of windows a page opens: by a targeted link and by
+    // a script.
+    body += "<hr>\n<a href=\"/forum/\" target=_blank id=newwin>Форум</a>\n"
+            "<button id=scriptwin onclick=\"window.open('/forum/?from=script')\">Форум</button>";
+    return page("Информация о " + htmlEscape(name), body);
 }
 
 std::string notFound(std::string_view what) {

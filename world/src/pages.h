@@ -24,6 +24,10 @@ std::string battle(const Character& ch);
 std::string backpack(const Character& ch, std::string_view note, std::uint32_t tmp);
 std::string chat(const std::vector<const Character*>& online,
                  const std::vector<const ChatLine*>& lines);
+std::string cityForum(std::string_view city);
+// "inf.pl?login=": a character's card, or that there is no such character.
+// `name` is the name asked for; ch is null when nobody has it.
+std::string characterInfo(std::string_view name, const Character* ch);
 std::string notFound(std::string_view what);
 std::string styleSheet();
 

@@ -16,6 +16,7 @@ struct Character {
     std::string login;    // UTF-8
     std::string password; // UTF-8
     int room = 1;
+    int level = 0;
     bool online = false;
     int sessions = 0;
     Equipment equipment;

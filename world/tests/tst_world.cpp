@@ -1120,6 +1120,91 @@ void testChat(const World& w) {
     CHECK(post && post->status == 405, "chat wants GET");
 }
 
+bool setOnline(const World& w, const std::string& utf8Login, bool online) {
+    auto res = direct(w).Post("/__world/set?login=" + percentAll(utf8Login) +
+                              "&online=" + (online ? "1" : "0"));
+    return res && res->status == 200;
+}
+
+std::string titleOf(const std::string& page) {
+    const auto start = page.find("<title>");
+    const auto end = page.find("</title>");
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return {};
+    return page.substr(start + 7, end - start - 7);
+}
+
+void testCharacterInfo(const World& w) {
+    g_case = "inf.pl: setup";
+    CHECK(setOnline(w, "Вася", true) && setOnline(w, "Ёжик в тумане", false), "online flags set");
+    CHECK(direct(w).Post("/__world/set?login=" + percentAll("Ёжик в тумане") + "&room=5"),
+          "room set");
+    struct Row {
+        std::string name, host, login; // login: the query value as sent
+        std::string title;             // UTF-8, after "Информация о "
+        bool found;
+    };
+    const std::vector<Row> rows = {
+        {"known, raw 1251", "www.tarvo.test", cp("Вася"), "Вася", true},
+        {"Cyrillic as %XX, '+' a blank", "krallcity.tarvo.test",
+         percentAll(cp("Ёжик")) + "+" + percentAll(cp("в тумане")), "Ёжик в тумане", true},
+        {"Latin on a city server", "bruvikcity.tarvo.test", "demo", "demo", true},
+        {"unknown", "www.tarvo.test", cp("Петя"), "Петя", false},
+        {"case matters", "ysmercity.tarvo.test", "Demo", "Demo", false},
+        {"empty", "www.tarvo.test", "", "", false},
+        {"markup stays text", "www.tarvo.test", "%3Cb%3Ex%26", "&lt;b&gt;x&amp;", false},
+    };
+    for (const auto& row : rows) {
+        g_case = "inf.pl: " + row.name;
+        auto res = proxied(w, row.host).Get("/inf.pl?login=" + row.login);
+        CHECK(res && res->status == 200, "answers 200 without a session");
+        if (!res)
+            continue;
+        CHECK(titleOf(res->body) == cp("Информация о " + row.title), "title " + titleOf(res->body));
+        CHECK(contains(res->body, cp("не найден")) != row.found,
+              row.found ? "the character's card" : "says not found");
+        CHECK(contains(res->body, cp("<a href=\"/forum/\" target=_blank id=newwin>Форум</a>")),
+              "a link that opens a new window");
+        CHECK(contains(res->body,
+                       cp("<button id=scriptwin "
+                          "onclick=\"window.open('/forum/?from=script')\">Форум</button>")),
+              "a script that opens a window");
+        if (!row.found)
+            continue;
+        const auto st = stateOf(w, row.title);
+        CHECK(st.has_value(), "state known");
+        if (!st)
+            continue;
+        CHECK(contains(res->body, cp("<b>" + row.title + "</b> [0]")), "name and level");
+        CHECK(contains(res->body, cp("(локация " + std::to_string(st->room) + ")")), "room");
+        CHECK(contains(res->body, cp(st->online ? "Статус:<td>в игре" : "Статус:<td>не в игре")),
+              "online as the world has it");
+        std::size_t at = 0;
+        for (const auto& [slot, name] : st->worn) {
+            const auto next = res->body.find(cp(name + "</a>"), at);
+            CHECK(next != std::string::npos, "worn " + name + " listed in slot order");
+            at = next == std::string::npos ? at : next;
+        }
+    }
+}
+
+void testCityForums(const World& w) {
+    const std::vector<std::pair<std::string, std::string>> cities = {
+        {"www.tarvo.test", "Халден"},
+        {"ysmercity.tarvo.test", "Исмер"},
+        {"krallcity.tarvo.test", "Кралл"},
+        {"bruvikcity.tarvo.test", "Брувик"},
+    };
+    for (const auto& [host, city] : cities) {
+        g_case = "forum of " + host;
+        auto res = proxied(w, host).Get("/forum/?from=script");
+        CHECK(res && res->status == 200, "answers 200 without a session");
+        CHECK(res && titleOf(res->body) == cp("Форум города " + city), "title names the city");
+        CHECK(res && res->get_header_value("Content-Type") == "text/html; charset=windows-1251",
+              "page charset");
+    }
+}
+
 // The capture used by the backpack tests, checked on the worked example of
 // the text form's description, so a fault there can't hide a page's.
 void testTextFormExample() {
@@ -1537,6 +1622,8 @@ int main(int argc, char** argv) {
         testInspectionIsNotLogged(w);
         testSetHook(w);
         testChat(w);
+        testCharacterInfo(w);
+        testCityForums(w);
         testDressing(w);
         testDressingBadInput(w);
         testGeneratedBackpack(w);
