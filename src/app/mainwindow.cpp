@@ -13,6 +13,9 @@
 #include "browser/webenginebrowser.h"
 #include "core/gameaddress.h"
 #include "core/programdir.h"
+#include "friends/friendslist.h"
+#include "friends/onlinemonitor.h"
+#include "info/infolinks.h"
 #include "session/accounts.h"
 #include "w2/form2.h"
 
@@ -49,8 +52,8 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     QMenuBar* mm = menuBar();
     mm->setObjectName(u"MM"_s);
     QMenu* accountsMenu = mm->addMenu(u"Авторизация"_s);
-    for (const QString& title : {u"Информация"_s, u"Tarvoовцы"_s})
-        mm->addMenu(title);
+    QMenu* infoMenu = mm->addMenu(u"Информация"_s);
+    QMenu* friendsMenu = mm->addMenu(u"Tarvoовцы"_s);
     QAction* settingsItem = mm->addAction(u"Настройки"_s);
     settingsItem->setObjectName(u"N34"_s);
     QAction* aboutItem = mm->addAction(u"Об авторах"_s);
@@ -98,7 +101,27 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     m_about = new AboutPanel(Hosts::base(m_hosts.makers), central);
     connect(m_about, &AboutPanel::siteRequested, this, &TForm1::OpenMakersSite);
     connect(aboutItem, &QAction::triggered, m_about, &FloatingPanel::Toggle);
+    m_friends = new FriendsList(
+        m_config, m_store, m_nav,
+        FriendsList::Hooks{[this](const QString& address) { OpenInW2(address); },
+                           [this] {
+                               if (m_w2)
+                                   m_w2->hide();
+                           },
+                           [this](const Status& s) { reportFailure(s); }},
+        central);
+    m_friends->FillMenu(friendsMenu);
+    m_info = new InfoLinks(m_hosts,
+                           InfoLinks::Hooks{[this](const QString& address) { OpenInW2(address); },
+                                            [this] {
+                                                raise();
+                                                activateWindow();
+                                            }},
+                           central);
+    m_info->FillMenu(infoMenu);
     BuildMenuBar();
+    m_online = new FriendsOnline(*m_webOnC, m_log, *m_friends, Hosts::base(m_hosts.makers),
+                                 *m_settings, *m_label7, this);
     connect(settingsItem, &QAction::triggered, m_settings, &FloatingPanel::Toggle);
     connect(m_settings->XPButton45, &QPushButton::clicked, this,
             [this] { reportFailure(m_settings->Save(m_config, m_store)); });
@@ -128,7 +151,6 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
 
     m_timerEsc.setObjectName(u"TimerEsc"_s);
     m_timerEsc.setInterval(100);
-    m_timerOnChar.setObjectName(u"TimerOnChar"_s);
     connect(&m_timerEsc, &QTimer::timeout, this, &TForm1::TimerEscTimer);
     // Setting the box from code runs the handler exactly when its state changes.
     connect(m_settings->Check3, &QCheckBox::toggled, this, &TForm1::Check3Click);
@@ -166,9 +188,10 @@ void TForm1::FormCreate() {
         m_alerts.message(u"BugRep-is nil"_s);
     m_store.LoadConfiguration();
     LoadAccounts();
-    LoadFriends();
+    m_friends->LoadFriends();
     ApplySavedSettings();
-    HideEmptyOnlineItems();
+    m_online->ClearOnlineItems();
+    m_online->HideEmptyOnlineItems();
 }
 
 void TForm1::ApplySavedSettings() {
@@ -180,8 +203,9 @@ void TForm1::ApplySavedSettings() {
     if (!m_config.line(65).isEmpty())
         m_settings->XPLabel10->setText(m_config.line(65));
     if (ok(64)) {
+        // Runs the check-box rule: the timer is armed and a request goes out.
         m_settings->XPCheckBox1->setChecked(true);
-        ReadFriendsOnline();
+        m_online->ReadFriendsOnline();
     }
     if (ok(66)) {
         m_settings->Check3->setChecked(true);
@@ -214,7 +238,7 @@ void TForm1::BuildMenuBar() {
          }},
         {u"XPLabel15", u"\\", 138, {}},
         {u"XPLabel5", u"Снять", 145, [this] { m_takeOff->Toggle(); }},
-        {u"XPLabel7", u"Знакомых OnLine -", 181, {}},
+        {u"XPLabel7", u"Знакомых OnLine -", 181, {}}, // its clicks belong to FriendsOnline
         {u"XPLabel16", u"Приват в бою", 298, {}},
         {u"XPLabel2", u"Мини-карта", 377, [this] { m_map->Toggle(); }},
         {u"XPLabel3", u"Окно W2", 486,
@@ -231,10 +255,29 @@ void TForm1::BuildMenuBar() {
         label->adjustSize();
         if (item.click)
             connect(label, &ClickLabel::clicked, this, item.click);
+        if (QStringView(item.name) == u"XPLabel7")
+            m_label7 = label;
     }
     m_label4 = new ClickLabel(u"XPLabel4"_s, u"Orvix-Dazu"_s, m_toolBar);
     m_label4->setGeometry(584, 3, 60, 16);
     connect(m_label4, &ClickLabel::clicked, this, &TForm1::OpenMakersSite);
+}
+
+void TForm1::setSecondWindow(TForm2* w2) {
+    m_w2 = w2;
+    if (!w2)
+        return;
+    w2->attach({&m_config, &m_log, m_info, m_friends});
+    QRect frame(QPoint(), w2->size());
+    frame.moveCenter(geometry().center());
+    w2->move(frame.topLeft());
+}
+
+void TForm1::OpenInW2(const QString& address) {
+    if (!m_w2)
+        return;
+    m_w2->WebB2()->Navigate(address);
+    m_w2->BringForward();
 }
 
 void TForm1::OpenMakersSite() {

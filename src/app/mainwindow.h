@@ -33,6 +33,9 @@ class HttpClient;
 class SettingsPanel;
 class TForm2;
 class WebEngineBrowser;
+class FriendsList;
+class FriendsOnline;
+class InfoLinks;
 
 // The main window: the game in WebB, the menu bar strip above it, and the start-up and shut-down
 // of the program.
@@ -44,8 +47,8 @@ public:
            QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // W2 is created after this window; new windows and the Esc key lead there.
-    void setSecondWindow(TForm2* w2) { m_w2 = w2; }
+    // W2 is created after this window; new windows, the Esc key and the links lead there.
+    void setSecondWindow(TForm2* w2);
     // Shows the main game server's entry page: a player expects the game, not a blank page.
     void ShowEntryPage();
 
@@ -58,6 +61,9 @@ public:
     PhrasesPanel& phrases() { return *m_phrases; }
     BackpackPanel& backpack() { return *m_backpack; }
     TakeOffPanel& takeOff() { return *m_takeOff; }
+    FriendsList& friends() { return *m_friends; }
+    FriendsOnline& friendsOnline() { return *m_online; }
+    InfoLinks& info() { return *m_info; }
     Chat& chat() { return m_chat; }
     bool IEVersionOk() const { return m_ieVersionOk; }
     QTimer& TimerEsc() { return m_timerEsc; }
@@ -88,10 +94,8 @@ private:
     void OpenMakersSite();
     void reportFailure(const Status& status);
 
-    // Start-up duties of features that plug in here.
-    void LoadFriends() {}
-    void ReadFriendsOnline() {}
-    void HideEmptyOnlineItems() {}
+    // Loads the address into W2 and brings W2 forward.
+    void OpenInW2(const QString& address);
 
     const Hosts& m_hosts;
     MessageBoxAlerts m_boxes;
@@ -121,8 +125,11 @@ private:
     AboutPanel* m_about;
     BackpackPanel* m_backpack;
     TakeOffPanel* m_takeOff;
+    FriendsList* m_friends;
+    InfoLinks* m_info;
+    ClickLabel* m_label7 = nullptr;
+    FriendsOnline* m_online = nullptr;
     QTimer m_timerEsc;
-    QTimer m_timerOnChar;
 
     // Process state set by the start-up sequence.
     bool m_ieVersionOk = false;

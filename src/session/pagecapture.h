@@ -19,7 +19,7 @@ public:
 
 private:
     friend void CapturePageHtml(Browser&, PageBuffer&, DiagnosticLog&,
-                                std::function<void(const QString&)>);
+                                std::function<void(const QString&)>, std::function<void()>);
     QString m_text;
     // A capture that a newer one overtook, or that outlives its buffer, is dropped.
     std::shared_ptr<int> m_generation = std::make_shared<int>(0);
@@ -27,8 +27,10 @@ private:
 
 // Reads the browser's top-level document back in the old engine's text form into the buffer,
 // which is cleared first. `done` gets the buffer's text on success; on failure the log gets
-// "Ошибка - Главный парсер" and `done` is not called, so the caller's text stays as it was.
+// "Ошибка - Главный парсер", `done` is not called, so the caller's text stays as it was, and
+// `failed` runs for callers that must show the empty result.
 void CapturePageHtml(Browser& source, PageBuffer& buffer, DiagnosticLog& log,
-                     std::function<void(const QString& html)> done);
+                     std::function<void(const QString& html)> done,
+                     std::function<void()> failed = {});
 
 } // namespace orvix

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvix {
+
+inline constexpr int kFriendSlots = 30;
+
+// How the game chat addresses one character: "private [Name] ".
+QString PrivatePrefix(const QString& name);
+
+// The makers' friends-online request for the names of the slots (empty slots skipped): each
+// name ends in an encoded CR LF, blanks become "+", nothing else is touched, and the
+// cache-buster stands bare after the last "&".
+QString FriendsOnlineAddress(const QString& makersBase, const QStringList& slotNames,
+                             const QString& cacheBuster);
+
+// For every slot, its name when the answer holds that name followed by " =y", else empty.
+// A plain case-sensitive substring search, so "ann" is online when "Joann =y" is.
+QStringList OnlineSlots(const QString& answer, const QStringList& slotNames);
+
+} // namespace orvix

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "session/pagecapture.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+
+class QAction;
+class QMenu;
+
+namespace orvix {
+
+class Browser;
+class ClickLabel;
+class DiagnosticLog;
+class FriendsList;
+class SettingsPanel;
+
+// Asks the makers' service which friends are in the game: on demand, and every N minutes while
+// the settings panel's box is checked. The answer is read out of WebOnC when it is in.
+class FriendsOnline final : public QObject {
+    Q_OBJECT
+public:
+    FriendsOnline(Browser& webOnC, DiagnosticLog& log, const FriendsList& friends,
+                  QString makersBase, SettingsPanel& settings, ClickLabel& label7,
+                  QObject* parent = nullptr);
+
+    void CheckFriendsOnline();
+    void ReadFriendsOnline();
+    void HideEmptyOnlineItems();
+    // Empties the thirty items, as at start-up.
+    void ClearOnlineItems();
+    // The check-box rule: arm the timer with the minutes shown and check, or stop.
+    void XPCheckBox1Click();
+
+    QMenu& PopOn() { return *m_popOn; }
+    QMenu& PopOnRefer() { return *m_popOnRefer; }
+    QTimer& TimerOnChar() { return m_timer; }
+    QAction* item(int slot) const { return m_items.at(slot - 1); }
+    QString itemName(int slot) const { return m_itemNames.at(slot - 1); }
+    const PageBuffer& MemoOnChar() const { return m_memo; }
+
+    // A minute's length, shortened only by tests so the periodic path runs as it is.
+    void setMillisecondsPerMinute(int ms) { m_msPerMinute = ms; }
+
+private:
+    void setItem(int slot, const QString& name);
+    void showCount(int count);
+
+    Browser& m_webOnC;
+    DiagnosticLog& m_log;
+    const FriendsList& m_friends;
+    QString m_makersBase;
+    SettingsPanel& m_settings;
+    ClickLabel& m_label7;
+    QMenu* m_popOn;
+    QMenu* m_popOnRefer;
+    std::array<QAction*, 30> m_items{};
+    std::array<QString, 30> m_itemNames;
+    PageBuffer m_memo;
+    QTimer m_timer;
+    int m_msPerMinute = 60000;
+};
+
+} // namespace orvix
