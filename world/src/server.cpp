@@ -4,6 +4,7 @@
 #include "observer.h"
 #include "request.h"
 #include "requestlog.h"
+#include "sitehosts.h"
 #include "state.h"
 
 #include <httplib.h>
@@ -279,9 +280,15 @@ struct WorldServer::Impl {
                 res = serveGameHost(ctx, req, HostKind::City);
                 break;
             case HostKind::Makers:
+                res = serveMakersHost(ctx, req);
+                break;
             case HostKind::Forum:
-            case HostKind::Velnar:
+                res = serveForumHost(ctx, req);
+                break;
             case HostKind::Sh:
+                res = serveShHost(ctx, req);
+                break;
+            case HostKind::Velnar:
             case HostKind::Unknown:
                 res = notFoundResponse(req);
                 break;

@@ -935,7 +935,7 @@ void testInspectionIsNotLogged(const World& w) {
     CHECK(res && res->status == 404, "a game host has no inspection page");
     CHECK(logEntryCount(logJson(w)) == 1, "and that request is logged");
 
-    auto res2 = proxied(w, "www.orvix.test").Get("/");
+    auto res2 = proxied(w, "velnar.test").Get("/");
     CHECK(res2 && res2->status == 404, "hosts without pages yet answer 404");
 }
 
@@ -989,6 +989,10 @@ void testBadInput(const World& w) {
         {"no path", "GET http://www.tarvo.test HTTP/1.1\r\nConnection: close\r\n\r\n", 200},
         {"raw blank in target",
          "GET http://www.tarvo.test/a b HTTP/1.1\r\nConnection: close\r\n\r\n", 404},
+        {"cut-off friends query",
+         "GET http://www.orvix.test/cgi-bin/orvix/login.pl?login1=qvk&text=demo%0D%", 0},
+        {"friends query without a version",
+         "GET http://www.orvix.test/cgi-bin/orvix/login.pl?login1=qvk&text=%\r\n\r\n", 0},
         {"unknown host", "GET /city.pl HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
          404},
     };
@@ -1126,9 +1130,13 @@ bool setOnline(const World& w, const std::string& utf8Login, bool online) {
     return res && res->status == 200;
 }
 
+// Tags of either case, as pages of the time had them.
 std::string titleOf(const std::string& page) {
-    const auto start = page.find("<title>");
-    const auto end = page.find("</title>");
+    std::string lower = page;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto start = lower.find("<title>");
+    const auto end = lower.find("</title>");
     if (start == std::string::npos || end == std::string::npos || end < start)
         return {};
     return page.substr(start + 7, end - start - 7);
@@ -1202,6 +1210,146 @@ void testCityForums(const World& w) {
         CHECK(res && titleOf(res->body) == cp("Форум города " + city), "title names the city");
         CHECK(res && res->get_header_value("Content-Type") == "text/html; charset=windows-1251",
               "page charset");
+    }
+}
+
+// The "NAME =y" / "NAME =n" lines of a friends-online answer, in UTF-8.
+std::vector<std::string> friendLines(const std::string& page) {
+    std::vector<std::string> lines;
+    std::istringstream in(iconvConvert("CP1251", "UTF-8", page).value_or(""));
+    for (std::string line; std::getline(in, line);) {
+        const std::string end = "<BR>";
+        if (line.size() > end.size() + 3 &&
+            line.compare(line.size() - end.size(), end.size(), end) == 0) {
+            line.resize(line.size() - end.size());
+            const std::string mark = line.substr(line.size() - 3);
+            if (mark == " =y" || mark == " =n")
+                lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+void testFriendsOnline(const World& w) {
+    g_case = "friends: setup";
+    for (const auto& [login, online] :
+         std::vector<std::pair<std::string, bool>>{{"Вася", true},
+                                                   {"Тестер", false},
+                                                   {"Ёжик в тумане", true},
+                                                   {"demo", true},
+                                                   {"Knight", false}})
+        CHECK(setOnline(w, login, online), "online flag of " + login);
+    const std::string nl = "%0D%0A";
+    const std::string hedgehogRaw = cp("Ёжик") + "+" + cp("в") + "+" + cp("тумане");
+    const std::string hedgehogEscaped =
+        percentAll(cp("Ёжик")) + "+" + percentAll(cp("в")) + "+" + percentAll(cp("тумане"));
+    struct Row {
+        std::string name, query;
+        std::vector<std::string> lines; // UTF-8, names HTML-escaped
+        bool refused = false;
+    };
+    const std::vector<Row> rows = {
+        {"two of three online, in order",
+         "login1=qvk&text=demo" + nl + "Knight" + nl + percentAll(cp("Вася")) + nl + "&1234567",
+         {"demo =y", "Knight =n", "Вася =y"}},
+        {"Cyrillic as %XX, blanks as '+'",
+         "login1=qvk&text=" + hedgehogEscaped + nl + "&5",
+         {"Ёжик в тумане =y"}},
+        {"Cyrillic as raw 1251",
+         "login1=qvk&text=" + cp("Тестер") + nl + hedgehogRaw + nl + "&6",
+         {"Тестер =n", "Ёжик в тумане =y"}},
+        {"unknown, and case matters",
+         "login1=qvk&text=Demo" + nl + percentAll(cp("Петя")) + nl + "&7",
+         {"Demo =n", "Петя =n"}},
+        {"a trailing blank is kept", "login1=qvk&text=demo+" + nl + "&8", {"demo  =n"}},
+        {"markup is escaped",
+         "login1=qvk&text=%3Cb%3Edemo%26" + nl + "&9",
+         {"&lt;b&gt;demo&amp; =n"}},
+        {"empty text", "login1=qvk&text=&10", {}},
+        {"no text", "login1=qvk&11", {}},
+        {"wrong key", "login1=qvx&text=demo" + nl + "&12", {}, true},
+        {"no key", "text=demo" + nl + "&13", {}, true},
+        {"cut-off escape at the end", "login1=qvk&text=demo%0D%0", {"demo =y", "%0 =n"}},
+        {"stray escapes and separators",
+         "login1=qvk&text=%%ZZdemo%0A" + nl + "&&==&",
+         {"%%ZZdemo =n"}},
+    };
+    for (const auto& row : rows) {
+        g_case = "friends: " + row.name;
+        auto res = proxied(w, "www.orvix.test").Get("/cgi-bin/orvix/login.pl?" + row.query);
+        CHECK(res && res->status == 200, "answers 200 without a session");
+        if (!res)
+            continue;
+        const auto lines = friendLines(res->body);
+        std::string got;
+        for (const auto& l : lines)
+            got += "[" + l + "]";
+        CHECK(lines == row.lines, "lines " + got);
+        CHECK(contains(res->body, cp("Неверный ключ")) == row.refused,
+              row.refused ? "says the key is wrong" : "no refusal");
+        CHECK(res->get_header_value("Content-Type") == "text/html; charset=windows-1251",
+              "page charset");
+    }
+
+    for (const bool online : {false, true}) {
+        g_case = std::string("friends: set online=") + (online ? "1" : "0");
+        CHECK(setOnline(w, "demo", online), "set");
+        const auto st = stateOf(w, "demo");
+        CHECK(st && st->online == online, "state shows it");
+        auto res = proxied(w, "www.orvix.test")
+                       .Get("/cgi-bin/orvix/login.pl?login1=qvk&text=demo" + nl + "&1");
+        CHECK(res && friendLines(res->body) ==
+                         std::vector<std::string>{online ? "demo =y" : "demo =n"},
+              "the service follows the world");
+    }
+}
+
+// Pages of the outside hosts, and that every new address is logged.
+void testSitePages(const World& w) {
+    struct Row {
+        std::string host, target;
+        int status;
+        std::string title; // UTF-8
+    };
+    const std::vector<Row> rows = {
+        {"www.orvix.test", "/tarvo/shops/haldenc-knifes.shtml", 200, "Лавка ножей Халдена"},
+        {"www.orvix.test", "/tarvo/shops/yc-knifes.shtml", 200, "Лавка ножей Исмера"},
+        {"www.orvix.test", "/tarvo/shops/krallc-knifes.shtml", 200, "Лавка ножей Кралла"},
+        {"www.orvix.test", "/tarvo/shops/bruvikc-knifes.shtml", 200, "Лавка ножей Брувика"},
+        {"www.orvix.test", "/tarvo/news/", 200, "Газета «Пеллум»"},
+        {"www.orvix.test", "/tarvo/enc/", 200, "Энциклопедия Tarvo"},
+        {"www.orvix.test", "/cgi-bin/orvix/login.pl?login1=qvk&text=demo%0D%0A&3", 200,
+         "Orvix - друзья в игре"},
+        {"www.orvix.test", "/tarvo/news", 404, "404"},
+        {"www.orvix.test", "/tarvo/shops/velnar-knifes.shtml", 404, "404"},
+        {"www.orvix.test", "/", 404, "404"},
+        {"forum.gamehub.test", "/forumdisplay.php?&forumid=7", 200, "Orvix - Dazu форум"},
+        {"forum.gamehub.test", "/forumdisplay.php?&forumid=8", 404, "404"},
+        {"forum.gamehub.test", "/", 404, "404"},
+        {"sh-logs.test", "/table/", 200, "Таблица опыта"},
+        {"sh-logs.test", "/table", 404, "404"},
+        {"www.tarvo.test", "/inf.pl?login=demo", 200, "Информация о demo"},
+        {"ysmercity.tarvo.test", "/forum/", 200, "Форум города Исмер"},
+    };
+    CHECK(direct(w).Post("/__world/clear") != nullptr, "clear");
+    for (const auto& row : rows) {
+        g_case = "site: " + row.host + row.target;
+        auto res = proxied(w, row.host).Get(row.target);
+        CHECK(res && res->status == row.status, "status");
+        CHECK(res && titleOf(res->body) == cp(row.title), "title");
+        CHECK(res && (row.status != 200 || contains(res->body, cp(">" + row.title + "<"))),
+              "the page names itself in its text");
+    }
+    g_case = "site: log";
+    const std::string json = logJson(w);
+    CHECK(logEntryCount(json) == static_cast<int>(rows.size()), "one entry per request");
+    for (const auto& row : rows) {
+        const auto q = row.target.find('?');
+        const std::string path = row.target.substr(0, q),
+                          query = q == std::string::npos ? "" : row.target.substr(q + 1);
+        CHECK(contains(json, "\"host\":\"" + row.host + "\",\"path\":\"" + path +
+                                 "\",\"query\":\"" + query + "\""),
+              "logged: " + row.host + row.target);
     }
 }
 
@@ -1624,6 +1772,8 @@ int main(int argc, char** argv) {
         testChat(w);
         testCharacterInfo(w);
         testCityForums(w);
+        testFriendsOnline(w);
+        testSitePages(w);
         testDressing(w);
         testDressingBadInput(w);
         testGeneratedBackpack(w);
