@@ -26,7 +26,7 @@ QString itemObjectName(int slot) {
     case 3:
         return u"N36"_s;
     default:
-        return u"N%11"_s.arg(slot);
+        return u'N' + QString::number(slot) + u'1';
     }
 }
 

@@ -73,6 +73,12 @@ public:
                     .arg(room),
                 true);
     }
+    void setOnline(const QString& login, bool online) {
+        request(QStringLiteral("/__world/set?login=%1&online=%2")
+                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(login)))
+                    .arg(online ? 1 : 0),
+                true);
+    }
     // Every chat line the world took, oldest first.
     QJsonArray chat() {
         return QJsonDocument::fromJson(get(QStringLiteral("/__world/chat")))
