@@ -1,0 +1,331 @@
+#include "app/floatingpanel.h"
+#include "app/mainwindow.h"
+#include "app/settingspanel.h"
+#include "browser/browser.h"
+#include "core/configstore.h"
+#include "core/cp1251.h"
+#include "friends/friendslist.h"
+#include "friends/onlinemonitor.h"
+#include "info/infolinks.h"
+#include "w2/form2.h"
+
+#include "enginetestmain.h"
+#include "recordingalerts.h"
+#include "tempworkdir.h"
+#include "worldprocess.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+using namespace orvix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A name's bytes as the world's log shows them: one code point per Windows-1251 byte, the way
+// the client percent-encodes it.
+QString wire(const QString& text) {
+    QString out;
+    for (const char c : cp1251::encode(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x7F || byte == ' ')
+            out += u"%%1"_s.arg(byte, 2, 16, QChar(u'0')).toUpper();
+        else
+            out += QChar(byte);
+    }
+    return out;
+}
+
+QJsonObject entry(const QJsonValue& v) {
+    return v.toObject();
+}
+
+// The requests after `since` to this host whose path is `path`.
+QList<QJsonObject> requestsTo(WorldProcess& world, int since, const QString& host,
+                              const QString& path) {
+    QList<QJsonObject> out;
+    for (const auto& v : world.log(since))
+        if (entry(v).value(u"host"_s).toString() == host &&
+            entry(v).value(u"path"_s).toString() == path)
+            out << entry(v);
+    return out;
+}
+
+QList<QWebEngineView*> ownWindows() {
+    QList<QWebEngineView*> views;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* view = qobject_cast<QWebEngineView*>(w); view && view->isVisible())
+            views << view;
+    return views;
+}
+
+// Points at the element and clicks it, as a user would, so the engine sees a real gesture.
+bool clickElement(QWebEngineView* view, const QString& id) {
+    QVariant rect;
+    bool done = false;
+    view->page()->runJavaScript(
+        u"(function () { const r = document.getElementById('%1').getBoundingClientRect();"
+        u" return [r.left + r.width / 2, r.top + r.height / 2]; })()"_s.arg(id),
+        [&](const QVariant& r) {
+            rect = r;
+            done = true;
+        });
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        return false;
+    const QVariantList xy = rect.toList();
+    if (xy.size() != 2)
+        return false;
+    QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+    const QPoint at(xy[0].toInt(), xy[1].toInt());
+    QTest::mouseMove(input, at);
+    QTest::qWait(100); // the status text of the link under the pointer
+    QTest::mouseClick(input, Qt::LeftButton, {}, at);
+    return true;
+}
+
+} // namespace
+
+// Friends, the online check and W2 through the real widgets, the engine and the world.
+class TestFriendsSession : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void friendSavedInTheEditorOpensInW2();
+    void refreshCountsTheFriendsOnline();
+    void periodicCheckSendsEveryInterval();
+    void newWindowsLandInW2OrTheirOwn_data();
+    void newWindowsLandInW2OrTheirOwn();
+    void searchWithAnEmptyName();
+
+private:
+    bool loadIn(Browser& browser, const QString& address);
+    QMenu* mainMenu(const QString& title);
+
+    WorldProcess m_world;
+    std::unique_ptr<TempWorkDir> m_dir;
+    Hosts m_hosts;
+    RecordingAlerts m_alerts;
+    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<TForm2> m_w2;
+};
+
+void TestFriendsSession::initTestCase() {
+    QVERIFY(m_world.start());
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_world.port()));
+    m_dir = std::make_unique<TempWorkDir>();
+    QFile f(m_dir->file(u"config.ex"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
+    f.close();
+    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
+    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_window->setSecondWindow(m_w2.get());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestFriendsSession::cleanupTestCase() {
+    m_window.reset();
+    m_w2.reset();
+    m_dir.reset();
+}
+
+bool TestFriendsSession::loadIn(Browser& browser, const QString& address) {
+    QSignalSpy done(&browser, &Browser::DocumentComplete);
+    browser.Navigate(address);
+    return done.wait(15000);
+}
+
+QMenu* TestFriendsSession::mainMenu(const QString& title) {
+    for (QAction* a : m_window->menuBar()->actions())
+        if (a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+void TestFriendsSession::friendSavedInTheEditorOpensInW2() {
+    QMenu* friends = mainMenu(u"Tarvoовцы"_s);
+    QVERIFY(friends);
+    QAction* edit = friends->actions().value(0);
+    QCOMPARE(edit->text(), u"Ред. список..."_s);
+    edit->trigger();
+    FriendsEditor& editor = m_window->friends().editor();
+    QVERIFY(editor.isVisible());
+    QCOMPARE(editor.SP1->value(), 1);
+    editor.TarvooffEdit1->setText(u"Ёжик в тумане"_s);
+    QTest::mouseClick(editor.XPButton3, Qt::LeftButton);
+    QCOMPARE(editor.SP1->value(), 2);
+    editor.XPButton4->click();
+
+    QAction* mainEntry = friends->actions().value(1);
+    QVERIFY(mainEntry->isVisible());
+    QCOMPARE(mainEntry->text(), u"Ёжик в тумане"_s);
+    m_w2->show(); // W2's menu catches up when it comes up
+    QAction* w2Entry = m_w2->friendItem(1);
+    QVERIFY(w2Entry->isVisible());
+    QCOMPARE(w2Entry->text(), u"Ёжик в тумане"_s);
+    m_w2->hide();
+
+    QGuiApplication::clipboard()->setText(u"something else"_s);
+    const int since = m_world.lastSeq();
+    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
+    w2Entry->trigger();
+    QVERIFY(done.wait(15000));
+    QVERIFY(m_w2->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"private [Ёжик в тумане] "_s);
+    const auto pages = requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.first().value(u"query"_s).toString(), u"login="_s + wire(u"Ёжик в тумане"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->Memo1().text().contains(u"Информация о Ёжик в тумане"_s),
+                             5000);
+    QCOMPARE(m_w2->UrlEdit->text(), m_w2->WebB2()->LocationURL());
+}
+
+void TestFriendsSession::refreshCountsTheFriendsOnline() {
+    ConfigList& config = m_window->configList();
+    config.setLine(15, u"Вася"_s);
+    config.setLine(16, u"Тестер"_s);
+    config.setLine(17, QString());
+    config.setLine(19, u"demo"_s);
+    m_window->friends().LoadFriends();
+    m_world.setOnline(u"Вася"_s, true);
+    m_world.setOnline(u"Тестер"_s, false);
+    m_world.setOnline(u"demo"_s, true);
+
+    auto* label = m_window->findChild<ClickLabel*>(u"XPLabel7"_s);
+    QVERIFY(label);
+    const int since = m_world.lastSeq();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(3, 3), label->mapToGlobal(QPoint(3, 3)));
+    QCoreApplication::sendEvent(label, &menuEvent);
+    QMenu& refer = m_window->friendsOnline().PopOnRefer();
+    QTRY_VERIFY_WITH_TIMEOUT(refer.isVisible(), 2000);
+    QAction* refresh = refer.actions().value(0);
+    QCOMPARE(refresh->text(), u"Обновить..."_s);
+    refer.hide();
+    refresh->trigger();
+    QCOMPARE(label->text(), u"Поиск..."_s);
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), u"Знакомых OnLine - 2"_s, 15000);
+
+    const auto asked = requestsTo(m_world, since, m_hosts.makers, u"/cgi-bin/orvix/login.pl"_s);
+    QCOMPARE(asked.size(), 1);
+    const QString query = asked.first().value(u"query"_s).toString();
+    const QString names = u"login1=qvk&text="_s + wire(u"Вася"_s) + u"%0D%0A"_s + wire(u"Тестер"_s) +
+                          u"%0D%0Ademo%0D%0A&"_s;
+    QVERIFY2(query.startsWith(names), qPrintable(query));
+
+    FriendsOnline& online = m_window->friendsOnline();
+    QStringList listed;
+    for (QAction* item : online.PopOn().actions())
+        if (item->isVisible())
+            listed << item->text();
+    QCOMPARE(listed, (QStringList{u"Вася"_s, u"demo"_s}));
+    // The label drops the list down; an item gives the prefix.
+    QTest::mouseClick(label, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(online.PopOn().isVisible(), 2000);
+    online.PopOn().hide();
+    online.item(5)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"private [demo] "_s);
+}
+
+void TestFriendsSession::periodicCheckSendsEveryInterval() {
+    SettingsPanel& settings = m_window->settings();
+    FriendsOnline& online = m_window->friendsOnline();
+    online.setMillisecondsPerMinute(400);
+    settings.XPLabel10->setText(u"1"_s);
+    const int since = m_world.lastSeq();
+    QTest::mouseClick(settings.XPCheckBox1, Qt::LeftButton);
+    QVERIFY(settings.XPCheckBox1->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        requestsTo(m_world, since, m_hosts.makers, u"/cgi-bin/orvix/login.pl"_s).size() >= 4,
+        10000);
+    QTest::mouseClick(settings.XPCheckBox1, Qt::LeftButton);
+    QVERIFY(!online.TimerOnChar().isActive());
+    online.setMillisecondsPerMinute(60000);
+    // Every request is its own: each carries a cache-buster of its own.
+    QStringList queries;
+    for (const auto& r : requestsTo(m_world, since, m_hosts.makers, u"/cgi-bin/orvix/login.pl"_s))
+        queries << r.value(u"query"_s).toString();
+    QCOMPARE(QSet<QString>(queries.begin(), queries.end()).size(), queries.size());
+}
+
+void TestFriendsSession::newWindowsLandInW2OrTheirOwn_data() {
+    QTest::addColumn<bool>("fromMain");
+    QTest::addColumn<bool>("ownWindow");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("main window link to W2") << true << false << u"newwin"_s << QString();
+    QTest::newRow("main window, Check2: own window") << true << true << u"newwin"_s << QString();
+    QTest::newRow("W2 link, Self") << false << false << u"newwin"_s << QString();
+    QTest::newRow("W2 script, Self") << false << false << u"scriptwin"_s << u"from=script"_s;
+    QTest::newRow("W2 link, New: own window") << false << true << u"newwin"_s << QString();
+}
+
+void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
+    QFETCH(bool, fromMain);
+    QFETCH(bool, ownWindow);
+    QFETCH(QString, element);
+    QFETCH(QString, query);
+    m_window->settings().Check2->setChecked(fromMain && ownWindow);
+    if (!fromMain && m_w2->OpenInSelf() == ownWindow)
+        m_w2->XPButton5->click();
+
+    // The world lets pages be cached; each row must reach it.
+    QWebEngineProfile::defaultProfile()->clearHttpCache();
+    QTest::qWait(300);
+    const QString page = Hosts::base(m_hosts.main) + u"inf.pl?login=demo"_s;
+    Browser& from = fromMain ? m_window->WebB() : *m_w2->WebB2();
+    QVERIFY(loadIn(from, page));
+    m_w2->WebB2()->Navigate(u"about:blank"_s);
+    QTest::qWait(200);
+    const QList<QWebEngineView*> before = ownWindows();
+    const int since = m_world.lastSeq();
+    QWebEngineView* view = fromMain ? m_window->findChild<QWebEngineView*>(u"WebB"_s)
+                                    : m_w2->findChild<QWebEngineView*>(u"WebB2"_s);
+    if (!fromMain)
+        QVERIFY(loadIn(from, page));
+    QVERIFY(clickElement(view, element));
+    QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, m_hosts.main, u"/forum/"_s).isEmpty(),
+                             15000);
+    QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/forum/"_s).first().value(u"query"_s),
+             query);
+    if (ownWindow) {
+        QTRY_COMPARE_WITH_TIMEOUT(ownWindows().size(), before.size() + 1, 5000);
+        for (QWebEngineView* v : ownWindows())
+            if (!before.contains(v) && v->window() != m_w2.get())
+                v->close();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(u"/forum/"_s), 15000);
+        QVERIFY(m_w2->isVisible());
+        QCOMPARE(ownWindows().size(), before.size());
+    }
+    m_window->settings().Check2->setChecked(false);
+}
+
+void TestFriendsSession::searchWithAnEmptyName() {
+    QMenu* info = mainMenu(u"Информация"_s);
+    QVERIFY(info);
+    info->actions().value(0)->trigger();
+    QVERIFY(m_window->info().panel().isVisible());
+    const int since = m_world.lastSeq();
+    QTest::mouseClick(m_window->info().panel().XPButton48, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).isEmpty(),
+                             15000);
+    QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).first().value(u"query"_s),
+             u"login="_s);
+    QVERIFY(m_w2->WebB2()->LocationURL().endsWith(u"inf.pl?login="_s));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"private [] "_s);
+}
+
+ORVIX_ENGINE_TEST_MAIN(TestFriendsSession)
+#include "tst_e2e_friends.moc"
