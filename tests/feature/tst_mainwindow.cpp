@@ -6,6 +6,8 @@
 #include "app/settingspanel.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
+#include "friends/friendslist.h"
+#include "friends/onlinemonitor.h"
 #include "session/accounts.h"
 #include "w2/form2.h"
 
@@ -46,6 +48,8 @@ private slots:
     void firstRunShowsTheShellAndWarns();
     void startUpAppliesSavedSettings_data();
     void startUpAppliesSavedSettings();
+    void startUpLoadsFriendsAndChecksThemWhenSaved_data();
+    void startUpLoadsFriendsAndChecksThemWhenSaved();
     void closeSavesAndForgetsAccountsWhenAsked();
     void newWindowsGoToW2UnlessSwitchedOff();
     void toolBarKeepsItsLabelAtTheRightEnd();
@@ -133,6 +137,46 @@ void TestMainWindow::startUpAppliesSavedSettings() {
     // The check box switches the Esc poll at once.
     s.Check3->click();
     QCOMPARE(window.TimerEsc().isActive(), s.Check3->isChecked());
+}
+
+void TestMainWindow::startUpLoadsFriendsAndChecksThemWhenSaved_data() {
+    QTest::addColumn<QString>("line64");
+    QTest::addColumn<QString>("line65");
+    QTest::addColumn<int>("intervalMs"); // 0: the timer stays off
+    QTest::newRow("on, 3 minutes") << u"ok"_s << u"3"_s << 180000;
+    QTest::newRow("on, no minutes saved") << u"ok"_s << QString() << 0;
+    QTest::newRow("off") << u"no"_s << u"7"_s << 0;
+}
+
+void TestMainWindow::startUpLoadsFriendsAndChecksThemWhenSaved() {
+    QFETCH(QString, line64);
+    QFETCH(QString, line65);
+    QFETCH(int, intervalMs);
+    TempWorkDir dir;
+    writeConfig(dir, {{15, u"Вася"_s}, {17, u"Ann"_s}, {64, line64}, {65, line65}});
+    RecordingAlerts alerts;
+    TForm1 window(profile(), m_hosts, &alerts);
+    QList<int> shown;
+    for (int slot = 1; slot <= kFriendSlots; ++slot)
+        if (window.friends().on(slot)->isVisible())
+            shown << slot;
+    QCOMPARE(shown, (QList<int>{1, 3}));
+    QCOMPARE(window.friends().on(3)->text(), u"Ann"_s);
+
+    FriendsOnline& online = window.friendsOnline();
+    QCOMPARE(online.TimerOnChar().isActive(), intervalMs != 0);
+    if (intervalMs)
+        QCOMPARE(online.TimerOnChar().interval(), intervalMs);
+    auto* label = window.findChild<QLabel*>(u"XPLabel7"_s);
+    if (line64 == u"ok"_s) {
+        // The answer is not in yet: the first read finds nobody.
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), u"Знакомых OnLine - 0"_s, 10000);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(label->text(), u"Знакомых OnLine -"_s);
+    }
+    for (int slot = 1; slot <= kFriendSlots; ++slot)
+        QVERIFY(!online.item(slot)->isVisible());
 }
 
 void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
