@@ -7,6 +7,9 @@
 #include "app/settingspanel.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
+#include "friends/friendslist.h"
+#include "friends/onlinemonitor.h"
+#include "info/infolinks.h"
 #include "session/accounts.h"
 #include "w2/form2.h"
 
@@ -14,6 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -32,9 +37,12 @@ void settle(int ms = 400) {
     QTest::qWait(ms);
 }
 
-bool save(QWidget& window, const QString& folder, const QString& name) {
+// A window by itself, or with nullptr the whole screen, for pop-up menus over the window.
+bool save(QWidget* window, const QString& folder, const QString& name) {
     settle();
-    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = window ? window->screen()->grabWindow(window->winId())
+                                : screen->grabWindow(0);
     const QString file = QDir(folder).filePath(name + u".png"_s);
     const bool ok = shot.save(file);
     std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(file));
@@ -83,6 +91,11 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < phrases.size(); ++i)
         seed.setLine(48 + i, phrases[i]);
     seed.setLine(58, u"Navy"_s);
+    seed.setLine(15, u"Вася"_s);
+    seed.setLine(16, u"Тестер"_s);
+    seed.setLine(18, u"Ёжик в тумане"_s);
+    world.setOnline(u"Вася"_s, true);
+    world.setOnline(u"Ёжик в тумане"_s, true);
     QFile config(u"config.ex"_s);
     if (!config.open(QIODevice::WriteOnly) ||
         config.write(ConfigStore::EncodeFile(cp1251::encode(seed.text()))) < 0)
@@ -103,14 +116,21 @@ int main(int argc, char* argv[]) {
         settle(1500);
     }
 
-    const QList<std::pair<QString, std::function<void()>>> shots = {
-        {u"main-window"_s, [] {}},
-        {u"mini-map"_s, [&] { click(child(window, u"XPLabel2"_s)); }},
+    struct Shot {
+        QString name;
+        std::function<void()> open;
+        QWidget* of; // nullptr: the whole screen
+    };
+    QWidget* main = &window;
+    const QList<Shot> shots = {
+        {u"main-window"_s, [] {}, main},
+        {u"mini-map"_s, [&] { click(child(window, u"XPLabel2"_s)); }, main},
         {u"mini-map-beginners"_s,
          [&] {
              click(child(window, u"XPLabel2"_s));
              click(child(window, u"XPButton5"_s));
-         }},
+         },
+         main},
         {u"phrases-and-editor"_s,
          [&] {
              click(child(window, u"XPLabel6"_s));
@@ -118,21 +138,58 @@ int main(int argc, char* argv[]) {
              QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2),
                                     window.phrases().phrase(3)->mapToGlobal(QPoint(2, 2)));
              QCoreApplication::sendEvent(window.phrases().phrase(3), &menu);
-         }},
+         },
+         main},
         {u"backpack"_s,
          [&] {
              click(child(window, u"XPLabel13"_s));
              settle(2500);
-         }},
-        {u"take-off"_s, [&] { click(child(window, u"XPLabel5"_s)); }},
-        {u"settings"_s, [&] { window.findChild<QAction*>(u"N34"_s)->trigger(); }},
-        {u"login"_s, [&] { window.findChild<QAction*>(u"N2"_s)->trigger(); }},
-        {u"about"_s, [&] { window.findChild<QAction*>(u"N38"_s)->trigger(); }},
+         },
+         main},
+        {u"take-off"_s, [&] { click(child(window, u"XPLabel5"_s)); }, main},
+        {u"settings"_s, [&] { window.findChild<QAction*>(u"N34"_s)->trigger(); }, main},
+        {u"login"_s, [&] { window.findChild<QAction*>(u"N2"_s)->trigger(); }, main},
+        {u"about"_s, [&] { window.findChild<QAction*>(u"N38"_s)->trigger(); }, main},
+        {u"friends-editor"_s, [&] { window.friends().New()->trigger(); }, main},
+        {u"friends-online-popup"_s,
+         [&] {
+             window.friendsOnline().PopOnRefer().actions().first()->trigger();
+             settle(2500);
+             click(child(window, u"XPLabel7"_s));
+         },
+         nullptr},
+        {u"friends-online-refresh-menu"_s,
+         [&] {
+             QWidget* label = child(window, u"XPLabel7"_s);
+             window.friendsOnline().PopOnRefer().popup(label->mapToGlobal(QPoint(4, 14)));
+         },
+         nullptr},
+        {u"search"_s, [&] { window.info().FindCharExecute(); }, main},
+        {u"w2-friend-page"_s,
+         [&] {
+             window.friends().on(1)->trigger();
+             settle(2500);
+         },
+         &w2},
+        {u"w2-info-menu"_s,
+         [&] {
+             w2.BringForward();
+             settle();
+             QMenu* info = w2.menuBar()->actions().first()->menu();
+             info->popup(w2.mapToGlobal(QPoint(0, w2.menuBar()->height())));
+             settle();
+             info->actions().at(1)->menu()->popup(
+                 info->mapToGlobal(QPoint(info->width(), info->actionGeometry(info->actions().at(1)).y())));
+         },
+         nullptr},
     };
     bool allSaved = true;
-    for (const auto& [name, open] : shots) {
+    for (const auto& [name, open, of] : shots) {
         open();
-        allSaved &= save(window, out, name);
+        allSaved &= save(of, out, name);
+        for (auto* menu : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(menu) && menu->isVisible())
+                menu->hide();
         for (auto* panel : window.findChildren<FloatingPanel*>())
             if (!panel->isHidden() && !panel->hiddenFlag())
                 panel->Toggle();
