@@ -73,22 +73,29 @@ bool HostTable::load(std::istream& in, std::string& error) {
     return true;
 }
 
-HostKind HostTable::kindOf(std::string_view host) const {
+const HostTable::Entry* HostTable::find(std::string_view host) const {
     const std::string lower = asciiLower(host);
     for (const auto& e : entries_) {
         if (e.name == lower)
-            return e.kind;
+            return &e;
     }
-    return HostKind::Unknown;
+    // The main server answers under its domain without "www." as well.
+    for (const auto& e : entries_) {
+        if (e.kind == HostKind::Main && e.name.size() > 4 && e.name.compare(0, 4, "www.") == 0 &&
+            e.name.compare(4, std::string::npos, lower) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+HostKind HostTable::kindOf(std::string_view host) const {
+    const Entry* e = find(host);
+    return e ? e->kind : HostKind::Unknown;
 }
 
 std::string HostTable::keyOf(std::string_view host) const {
-    const std::string lower = asciiLower(host);
-    for (const auto& e : entries_) {
-        if (e.name == lower)
-            return e.key;
-    }
-    return {};
+    const Entry* e = find(host);
+    return e ? e->key : std::string();
 }
 
 std::string HostTable::name(std::string_view key) const {

@@ -25,6 +25,7 @@ public:
     // returns false with a message naming the line; earlier lines stay applied.
     bool load(std::istream& in, std::string& error);
 
+    // The main server's name without its "www." counts as the main server.
     HostKind kindOf(std::string_view host) const;
     // The key of a host name ("ysmer"), or "" for a host the world doesn't know.
     std::string keyOf(std::string_view host) const;
@@ -36,6 +37,8 @@ public:
     std::string cookieDomain() const;
 
 private:
+    const Entry* find(std::string_view host) const;
+
     std::vector<Entry> entries_;
 };
 
