@@ -1,6 +1,7 @@
 #include "equipment.h"
 
 #include <algorithm>
+#include <array>
 
 namespace world {
 
@@ -11,28 +12,61 @@ struct Kind {
     std::string_view name;
     int weight;
     std::string_view slot;
+    std::array<Stat, 5> stats{}; // unused ones have no name
+    std::string_view ringPicture{};
 };
 
 // Identifiers stay clear of "amp": the client finds the item's number after
 // the first "amp" of its block, and "&amp;" of the put-on link must be it.
-constexpr Kind kHelmet{"helmet1", "Шлем новичка", 2, "9"};
-constexpr Kind kJacket{"armor1", "Кожаная куртка", 5, "4"};
-constexpr Kind kSword{"sword1", "Меч ученика", 3, "3"};
-constexpr Kind kLuckRing{"ring1", "Кольцо удачи", 0, "6"};
-constexpr Kind kGuardHelmet{"helmet2", "Шлем стражника", 3, "9"};
+constexpr Kind kHelmet{"helmet1", "Шлем новичка", 2, "9", {{{"mani", 15}, {"br_gol", 2}}}};
+constexpr Kind kJacket{
+    "armor1", "Кожаная куртка", 5, "4", {{{"mani", 25}, {"br_korp", 3}, {"br_nog", 1}}}};
+constexpr Kind kSword{
+    "sword1",
+    "Меч ученика",
+    3,
+    "3",
+    {{{"mani", 40}, {"pov_min", 2}, {"pov_max", 5}, {"um_asword", 1}, {"mf_krit", 5}}}};
+constexpr Kind kLuckRing{"ring1", "Кольцо удачи", 0, "6", {}, "i/ring1.gif"};
+constexpr Kind kGuardHelmet{
+    "helmet2", "Шлем стражника", 3, "9", {{{"mani", 60}, {"br_gol", 5}, {"mf_pro_uv", 3}}}};
 constexpr Kind kElixir{"elixir1", "Эликсир жизни", 1, ""};
-constexpr Kind kShield{"shield2", "Щит «Рыцарь & Дракон»", 4, "10"};
-constexpr Kind kBoots{"boots1", "Сапоги ходока", 2, "12"};
+constexpr Kind kShield{"shield2",
+                       "Щит «Рыцарь & Дракон»",
+                       4,
+                       "10",
+                       {{{"mani", 80}, {"br_korp", 4}, {"mf_pro_krit", 10}}}};
+constexpr Kind kBoots{
+    "boots1", "Сапоги ходока", 2, "12", {{{"mani", 20}, {"br_nog", 3}, {"mf_uv", 5}}}};
 constexpr Kind kScroll{"scroll1", "Свиток телепорта", 0, ""};
-constexpr Kind kPowerRing{"ring2", "Кольцо силы", 0, "6"};
-constexpr Kind kGloves{"gloves1", "Перчатки бойца", 1, "11"};
+constexpr Kind kPowerRing{"ring2", "Кольцо силы", 0, "6", {}, "i/ring2.gif"};
+constexpr Kind kGloves{"gloves1",
+                       "Перчатки бойца",
+                       1,
+                       "11",
+                       {{{"mani", 18}, {"si_min", 1}, {"si_max", 2}, {"um_knife", 1}}}};
+constexpr Kind kAmulet{"amulet1",
+                       "Амулет предков",
+                       1,
+                       "2",
+                       {{{"mani", 500}, {"art", 1}, {"mf_krit", 10}, {"mf_uv", 10}}}};
+constexpr Kind kYsmerRing{"ringysmer", "Исмерское кольцо", 0, "6", {}, "i/ringysmer.gif"};
 
 Item make(const Kind& kind, int& nextNumber) {
-    return Item{std::string(kind.id), nextNumber++, std::string(kind.name), kind.weight,
-                std::string(kind.slot)};
+    Item item{std::string(kind.id),   nextNumber++, std::string(kind.name),       kind.weight,
+              std::string(kind.slot), {},           std::string(kind.ringPicture)};
+    for (const Stat& s : kind.stats) {
+        if (!s.name.empty())
+            item.stats.push_back(s);
+    }
+    return item;
 }
 
 } // namespace
+
+std::string Item::picture() const {
+    return ringPicture.empty() ? "/i/items/" + id + ".gif" : ringPicture;
+}
 
 const std::vector<Slot>& allSlots() {
     static const std::vector<Slot> slots = {
@@ -129,6 +163,17 @@ Equipment starterEquipment(int& nextNumber) {
     return e;
 }
 
+void addHeirlooms(Equipment& e, int& nextNumber) {
+    e.worn.emplace(std::string(kAmulet.slot), make(kAmulet, nextNumber));
+    // Where putting it on would put it: the first free ring slot.
+    for (const char* ring : {"6", "7", "8"}) {
+        if (!e.worn.count(ring)) {
+            e.worn.emplace(ring, make(kYsmerRing, nextNumber));
+            return;
+        }
+    }
+}
+
 std::vector<Item> generatedBackpack(int wearable, int other, int& nextNumber) {
     std::vector<Item> items;
     const auto& slots = allSlots();
@@ -136,13 +181,22 @@ std::vector<Item> generatedBackpack(int wearable, int other, int& nextNumber) {
         if (w < wearable && (w <= o || o >= other)) {
             const Slot& s = slots[static_cast<std::size_t>(w) % slots.size()];
             ++w;
-            items.push_back({"item" + std::to_string(w), nextNumber++,
-                             std::string(s.name) + " №" + std::to_string(w), 1,
-                             std::string(s.code)});
+            items.push_back({"item" + std::to_string(w),
+                             nextNumber++,
+                             std::string(s.name) + " №" + std::to_string(w),
+                             1,
+                             std::string(s.code),
+                             {},
+                             {}});
         } else {
             ++o;
-            items.push_back({"stone" + std::to_string(o), nextNumber++,
-                             "Камень №" + std::to_string(o), 1, std::string()});
+            items.push_back({"stone" + std::to_string(o),
+                             nextNumber++,
+                             "Камень №" + std::to_string(o),
+                             1,
+                             std::string(),
+                             {},
+                             {}});
         }
     }
     return items;

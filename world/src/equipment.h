@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numbers.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,8 +28,14 @@ struct Item {
     std::string name; // UTF-8
     int weight = 0;
     std::string slot; // where it is worn; empty for what can't be put on
+    Stats stats;      // what the card's record of it says
+    // A ring the client knows by its picture ("i/ring1.gif") carries no
+    // numbers of its own: the client adds that ring's bonuses itself.
+    std::string ringPicture;
 
     bool wearable() const { return !slot.empty(); }
+    // The picture on the character's card.
+    std::string picture() const;
 };
 
 // Worn items by slot code, and the backpack in the order the page lists it.
@@ -47,6 +55,9 @@ constexpr int kBackpackCapacity = 40;
 
 // `nextNumber` hands out item numbers, unique across the world.
 Equipment starterEquipment(int& nextNumber);
+// Knight's inheritance, worn on top of the starting equipment: an artefact
+// and a ring the client knows by its picture.
+void addHeirlooms(Equipment& e, int& nextNumber);
 // `wearable` items that can be put on and `other` ones that can't,
 // alternating while both last.
 std::vector<Item> generatedBackpack(int wearable, int other, int& nextNumber);

@@ -115,8 +115,19 @@ WorldResponse mainPage(GameContext& ctx, const WorldRequest& req, Character* ch)
     return html(pages::mainView(*ch, note));
 }
 
-WorldResponse battlePage(GameContext&, const WorldRequest&, Character* ch) {
-    return html(pages::battle(*ch));
+WorldResponse battlePage(GameContext& ctx, const WorldRequest&, Character* ch) {
+    return html(pages::battle(*ch, ctx.state.battle(ch->battle)));
+}
+
+// Logs are public, as on the game: anyone with the address may read them.
+// "log" is the log itself, "analiz" the game's own analyser of it.
+WorldResponse logsPage(GameContext& ctx, const WorldRequest& req, Character*) {
+    const Fields query = parseForm(req.query);
+    if (const auto key = fieldValue(query, "log"))
+        return html(pages::battleLog(cp1251ToUtf8(*key), ctx.state.battle(*key)));
+    if (const auto key = fieldValue(query, "analiz"))
+        return html(pages::battleAnalysis(cp1251ToUtf8(*key), ctx.state.battle(*key)));
+    return html(pages::battleLog("", {}));
 }
 
 // Both the chat frame and the sending of a chat line. A line is recorded
@@ -168,6 +179,7 @@ constexpr std::array kMainRoutes = {
     Route{"POST", "/battle.pl", Login::Required, battlePage},
     Route{"GET", "/ch.pl", Login::Optional, chatPage},
     Route{"GET", "/inf.pl", Login::None, infoPage},
+    Route{"GET", "/logs.pl", Login::None, logsPage},
     Route{"GET", "/forum/", Login::None, forumPage},
 };
 
@@ -181,6 +193,7 @@ constexpr std::array kCityRoutes = {
     Route{"POST", "/battle.pl", Login::Required, battlePage},
     Route{"GET", "/ch.pl", Login::Optional, chatPage},
     Route{"GET", "/inf.pl", Login::None, infoPage},
+    Route{"GET", "/logs.pl", Login::None, logsPage},
     Route{"GET", "/forum/", Login::None, forumPage},
 };
 
@@ -194,7 +207,29 @@ const Route* findRoute(const std::array<Route, N>& routes, const WorldRequest& r
     return nullptr;
 }
 
+// Every picture of the game's folder is the same blank one: the cards name
+// many, and a browser showing a card should find them all.
+bool isPicture(const WorldRequest& req) {
+    constexpr std::string_view folder = "/i/", gif = ".gif";
+    const std::string_view path = req.path;
+    return (req.method == "GET" || req.method == "HEAD") &&
+           path.size() > folder.size() + gif.size() && path.substr(0, folder.size()) == folder &&
+           path.substr(path.size() - gif.size()) == gif;
+}
+
 } // namespace
+
+WorldResponse picture() {
+    // The smallest transparent GIF.
+    static constexpr unsigned char kGif[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    WorldResponse res;
+    res.contentType = "image/gif";
+    res.body.assign(reinterpret_cast<const char*>(kGif), sizeof kGif);
+    return res;
+}
 
 WorldResponse notFoundResponse(const WorldRequest& req) {
     WorldResponse res = html(pages::notFound(cp1251ToUtf8(req.host + req.path)));
@@ -203,6 +238,8 @@ WorldResponse notFoundResponse(const WorldRequest& req) {
 }
 
 WorldResponse serveGameHost(GameContext& ctx, const WorldRequest& req, HostKind kind) {
+    if (isPicture(req))
+        return picture();
     const Route* route =
         kind == HostKind::Main ? findRoute(kMainRoutes, req) : findRoute(kCityRoutes, req);
     if (!route)

@@ -15,6 +15,9 @@ struct GameContext {
 // only the main server has the entry page and the login.
 WorldResponse serveGameHost(GameContext& ctx, const WorldRequest& req, HostKind kind);
 
+// A blank picture (image/gif).
+WorldResponse picture();
+
 // A host the world knows of but doesn't serve pages for yet, or doesn't know.
 WorldResponse notFoundResponse(const WorldRequest& req);
 

@@ -35,6 +35,22 @@ std::optional<int> countField(const Fields& query, std::string_view name) {
     return count;
 }
 
+constexpr int kMaxLevel = 99;
+constexpr std::size_t kMaxBattleKey = 32;
+
+// A log key as the game makes them; it goes into addresses unescaped.
+bool validBattleKey(std::string_view key) {
+    if (key.size() > kMaxBattleKey)
+        return false;
+    for (char c : key) {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                        (c >= 'A' && c <= 'Z') || c == '.' || c == '_' || c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 WorldResponse setState(WorldState& state, const Fields& query) {
     const auto login = fieldValue(query, "login");
     if (!login)
@@ -57,7 +73,30 @@ WorldResponse setState(WorldState& state, const Fields& query) {
     if (!wearable || !other)
         return error(400, "backpack and junk must be counts up to " +
                               std::to_string(kMaxGeneratedItems));
+    std::optional<int> level;
+    if (const auto l = fieldValue(query, "level")) {
+        level = parseSmallNumber(*l);
+        if (!level || *level > kMaxLevel)
+            return error(400, "level must be 0 to " + std::to_string(kMaxLevel));
+    }
+    const auto battle = fieldValue(query, "battle");
+    if (battle && !validBattleKey(*battle))
+        return error(400, "battle must be up to 32 of 0-9 A-Z a-z . _ -");
+    const auto team = fieldValue(query, "team");
+    const auto kind = fieldValue(query, "kind");
+    if ((team || kind) && (!battle || battle->empty()))
+        return error(400, "team and kind need a battle");
+    if (team && *team != "1" && *team != "2")
+        return error(400, "team must be 1 or 2");
+    if (kind && *kind != "challenge" && *kind != "chaos")
+        return error(400, "kind must be challenge or chaos");
     // Checked everything first, so a bad request changes nothing.
+    if (level)
+        ch->level = *level;
+    if (battle)
+        state.setBattle(*ch, *battle, team && *team == "2" ? 2 : 1);
+    if (kind)
+        state.setBattleKind(*battle, *kind == "chaos" ? BattleKind::Chaos : BattleKind::Challenge);
     if (roomNumber)
         ch->room = *roomNumber;
     if (online)

@@ -1,5 +1,6 @@
 #include "pages.h"
 
+#include "numbers.h"
 #include "rooms.h"
 #include "wire.h"
 
@@ -131,12 +132,25 @@ std::string mainView(const Character& ch, std::string_view note) {
     return page(htmlEscape(ch.login), body);
 }
 
-std::string battle(const Character& ch) {
-    return page("Поединки", "<b>" + htmlEscape(ch.login) +
-                                "</b>: Вы не в бою.<br>\n"
-                                "Вы находитесь: " +
-                                roomLine(ch.room) +
-                                "<br>\n<a href=\"main.pl?top=Вернуться\">Вернуться</a>");
+std::string battle(const Character& ch, const BattleTeams& teams) {
+    std::string body = "<b>" + htmlEscape(ch.login) + "</b>: ";
+    if (ch.battle.empty()) {
+        body += "Вы не в бою.<br>\n";
+    } else {
+        body += "Вы в бою, команда " + std::to_string(ch.team) + ".<br>\n";
+        int number = 1;
+        for (const auto* team : {&teams.first, &teams.second}) {
+            body += "Команда " + std::to_string(number++) + ":";
+            for (const Character* member : *team)
+                body += " " + htmlEscape(member->login) + " " + levelMark(*member);
+            body += "<br>\n";
+        }
+        body +=
+            "<a href=\"logs.pl?log=" + htmlEscape(ch.battle) + "\" target=_blank>Лог боя</a><br>\n";
+    }
+    body += "Вы находитесь: " + roomLine(ch.room) +
+            "<br>\n<a href=\"main.pl?top=Вернуться\">Вернуться</a>";
+    return page("Поединки", body);
 }
 
 // The client reads the backpack from this page's text form by fixed
@@ -236,45 +250,158 @@ std::string cityForum(std::string_view city) {
                 "/i/main.css");
 }
 
+namespace {
+
+// The picture column, helmet first: the game marks where it starts, and the
+// client's photo column goes in front of that mark.
+std::string pictureColumn(const Equipment& e) {
+    std::string out = "<td valign=top width=62><table cellspacing=0 cellpadding=0 width=\"100%\" "
+                      "border=0>\n<tr><!--шлем-->";
+    const auto helmet = e.worn.find("9");
+    out += helmet == e.worn.end()
+               ? std::string("<td><img src=\"/i/items/w9.gif\" width=60 height=60 alt=\"\">\n")
+               : std::string();
+    bool firstRow = true;
+    for (const auto& slot : allSlots()) {
+        const auto it = e.worn.find(slot.code);
+        if (it == e.worn.end())
+            continue;
+        const Item& item = it->second;
+        // A ring's own picture is small; the client counts it once per ring.
+        const std::string size = item.ringPicture.empty() ? "60" : "20";
+        out += firstRow && helmet != e.worn.end() ? "" : "<tr>";
+        firstRow = false;
+        out += "<td><img src=\"" + item.picture() + "\" width=" + size + " height=" + size +
+               " alt=\"" + htmlEscape(item.name) + "\">\n";
+    }
+    return out + "</table>\n";
+}
+
+std::string card(const Character& ch) {
+    std::string strength = "0";
+    for (const Stat& s : ch.own) {
+        if (s.name == "sila")
+            strength = std::to_string(s.value);
+    }
+    std::string body = numiraRecord("char", ch.own) +
+                       "\n"
+                       "<table border=0 cellspacing=0 cellpadding=0>\n<tr>\n"
+                       "<td valign=top width=240>\n"
+                       "<table border=0 cellpadding=2>\n"
+                       "<tr><td colspan=2><b>" +
+                       htmlEscape(ch.login) + "</b> " + levelMark(ch) +
+                       " <a href=\"inf.pl?login=" + htmlEscape(ch.login) +
+                       "\"><img src=\"i/refresh.gif\" width=12 height=12 border=0 "
+                       "alt=\"обновить\"></a>\n"
+                       "<tr><td>Уровень:<td>" +
+                       std::to_string(ch.level) +
+                       "\n"
+                       "<tr><td>Местонахождение:<td>" +
+                       roomLine(ch.room) +
+                       "\n"
+                       "<tr><td>Статус:<td>" +
+                       (ch.online ? "в игре" : "не в игре") +
+                       "\n"
+                       "<tr><td>Сила:<td>" +
+                       strength + "\n</table>\n" + pictureColumn(ch.equipment) +
+                       "</table>\n"
+                       "<hr>\n<b>Надето:</b><br>\n";
+    if (ch.equipment.worn.empty())
+        body += "<font color=gray>ничего</font><br>\n";
+    for (const auto& slot : allSlots()) {
+        const auto it = ch.equipment.worn.find(slot.code);
+        if (it == ch.equipment.worn.end())
+            continue;
+        const Item& item = it->second;
+        body += std::string(slot.name) + ": <a href=\"/encicl/object/" + item.id +
+                ".html\" target=_blank>" + htmlEscape(item.name) + "</a>" +
+                numiraRecord("item", item.stats) + "<br>\n";
+    }
+    // The client drops the first line break that stands right before a rule.
+    body += "<br>\n<hr>\n";
+    // Read from the page's source by the battle chat: the log's address
+    // comes 8 characters after the first marker and 15 before the second.
+    if (!ch.battle.empty())
+        body += "Персонаж сейчас в <A href=\"/logs.pl?log=" + htmlEscape(ch.battle) +
+                "\" target=_blank>поединке</A><br>\n";
+    return body;
+}
+
+std::string teamList(const std::vector<const Character*>& team) {
+    std::string out;
+    for (const Character* ch : team) {
+        out += out.empty() ? "" : ", ";
+        out += "<B>" + htmlEscape(ch->login) + "</B> " + levelMark(*ch);
+    }
+    return out;
+}
+
+// A page of the log server's own style: upper-case tags, its "</HTML>"
+// among them, which the battle chat measures its cut by.
+std::string logDocument(std::string_view title, std::string_view body) {
+    std::string out = "<HTML>\n<HEAD>\n<META http-equiv=\"Content-Type\" content=\"text/html; "
+                      "charset=windows-1251\">\n<TITLE>";
+    out += title;
+    out += "</TITLE>\n<LINK rel=stylesheet href=\"i/main.css\">\n</HEAD>\n"
+           "<BODY bgcolor=#e2e0e0>\n";
+    out += body;
+    out += "\n</BODY>\n</HTML>\n";
+    return out;
+}
+
+} // namespace
+
 // One builder for both a found and a missing character, so what later goes
 // on the page goes on it in one place.
 std::string characterInfo(std::string_view name, const Character* ch) {
     std::string body;
     if (!ch) {
         const std::string who = name.empty() ? std::string() : " " + htmlEscape(name);
-        body = "<center><br><b>Персонаж" + who + " не найден</b></center>\n";
+        body = "<center><br><b>Персонаж" + who + " не найден</b></center>\n<hr>\n";
     } else {
-        body = "<center><b>" + htmlEscape(ch->login) + "</b> " + levelMark(*ch) +
-               "</center>\n"
-               "<table border=0 cellpadding=2>\n"
-               "<tr><td>Уровень:<td>" +
-               std::to_string(ch->level) +
-               "\n"
-               "<tr><td>Местонахождение:<td>" +
-               roomLine(ch->room) +
-               "\n"
-               "<tr><td>Статус:<td>" +
-               (ch->online ? "в игре" : "не в игре") +
-               "\n"
-               "</table>\n"
-               "<b>Надето:</b><br>\n";
-        bool any = false;
-        for (const auto& slot : allSlots()) {
-            const auto it = ch->equipment.worn.find(slot.code);
-            if (it == ch->equipment.worn.end())
-                continue;
-            any = true;
-            body += std::string(slot.name) + ": <a href=\"/encicl/object/" + it->second.id +
-                    ".html\" target=_blank>" + htmlEscape(it->second.name) + "</a><br>\n";
-        }
-        if (!any)
-            body += "<font color=gray>ничего</font><br>\n";
+        body = card(*ch);
     }
     // The client's tests of windows a page opens: by a targeted link and by
     // a script.
-    body += "<hr>\n<a href=\"/forum/\" target=_blank id=newwin>Форум</a>\n"
+    body += "<a href=\"/forum/\" target=_blank id=newwin>Форум</a>\n"
             "<button id=scriptwin onclick=\"window.open('/forum/?from=script')\">Форум</button>";
     return page("Информация о " + htmlEscape(name), body);
+}
+
+// The battle chat reads the teams from this page's source: everything from
+// "бросили вызов друг другу" (or "dsc>(Бой") on is cut off, the first team
+// runs from the first "<B>" to "</font>", the second starts 10 characters
+// later. So no "<B>" may stand ahead of the first team, and the two team
+// fonts are joined by " и ".
+std::string battleLog(std::string_view key, const BattleTeams& teams) {
+    if (!teams.exists())
+        return logDocument("Лог боя", "Лог боя " + htmlEscape(key) + " не найден.");
+    std::string body = "<font color=#004080>" + teamList(teams.first) +
+                       "</font> и <font color=#AF6732>" + teamList(teams.second) + "</font> ";
+    body += teams.kind == BattleKind::Chaos ? "<font class=dsc>(Бой идёт)</font><BR>\n"
+                                            : "бросили вызов друг другу.<BR>\n";
+    body += "<I>Тип боя: с оружием.</I><BR>\n<HR>\n";
+    // A blow between the first fighters of each side, so the log has lines
+    // with names beyond the cut.
+    if (!teams.first.empty() && !teams.second.empty())
+        body += "<font class=date>12:00</font> <B>" + htmlEscape(teams.first.front()->login) +
+                "</B> ударил <B>" + htmlEscape(teams.second.front()->login) +
+                "</B> на <font color=red>-3</font>.<BR>\n";
+    body += "<A href=\"logs.pl?analiz=" + htmlEscape(key) + "\">Анализ боя</A>";
+    return logDocument("Лог боя", body);
+}
+
+std::string battleAnalysis(std::string_view key, const BattleTeams& teams) {
+    if (!teams.exists())
+        return logDocument("Анализатор боя", "Лог боя " + htmlEscape(key) + " не найден.");
+    std::string body = "<H3>Анализ боя " + htmlEscape(key) + "</H3>\n";
+    int number = 1;
+    for (const auto* team : {&teams.first, &teams.second}) {
+        body += "Команда " + std::to_string(number++) + " (" + std::to_string(team->size()) +
+                "): " + teamList(*team) + "<BR>\n";
+    }
+    body += "<A href=\"logs.pl?log=" + htmlEscape(key) + "\">Лог боя</A>";
+    return logDocument("Анализатор боя", body);
 }
 
 std::string notFound(std::string_view what) {

@@ -289,6 +289,8 @@ struct WorldServer::Impl {
                 res = serveShHost(ctx, req);
                 break;
             case HostKind::Velnar:
+                res = serveVelnarHost(ctx, req);
+                break;
             case HostKind::Unknown:
                 res = notFoundResponse(req);
                 break;

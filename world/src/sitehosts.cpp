@@ -1,6 +1,7 @@
 #include "sitehosts.h"
 
 #include "cp1251.h"
+#include "photos.h"
 #include "sitepages.h"
 #include "wire.h"
 
@@ -71,8 +72,101 @@ WorldResponse experienceTable(GameContext&, const WorldRequest&) {
     return html(sitepages::experienceTable());
 }
 
-constexpr std::array<SiteRoute, 1> kMakersRoutes = {{
+WorldResponse photoList(GameContext&, const WorldRequest&) {
+    WorldResponse res;
+    res.contentType = "text/plain; charset=windows-1251";
+    res.body = utf8ToCp1251(world::photoList());
+    return res;
+}
+
+// "/orvix/foto/KEY.htm" and its picture "KEY.gif", for the keys of the list.
+std::optional<WorldResponse> photoPage(GameContext& ctx, const WorldRequest& req) {
+    constexpr std::string_view folder = "/orvix/foto/";
+    const std::string_view path = req.path;
+    if (path.substr(0, folder.size()) != folder)
+        return std::nullopt;
+    const std::string_view file = path.substr(folder.size());
+    const auto dot = file.rfind('.');
+    const Photo* p = dot == std::string_view::npos ? nullptr : photoByKey(file.substr(0, dot));
+    if (!p)
+        return std::nullopt;
+    const std::string_view type = file.substr(dot);
+    if (type == ".gif")
+        return picture();
+    if (type != ".htm")
+        return std::nullopt;
+    const std::string address =
+        "http://" + ctx.hosts.name("makers") + std::string(folder) + std::string(p->key) + ".gif";
+    return html(sitepages::photo(address, p->name));
+}
+
+// The key of a game log address "http://HOST/logs.pl?log=KEY...", for a
+// host of the game; the key ends at the first '&'.
+std::optional<std::string> logKeyOf(const GameContext& ctx, std::string_view address) {
+    constexpr std::string_view scheme = "http://", page = "/logs.pl?log=";
+    if (address.substr(0, scheme.size()) != scheme)
+        return std::nullopt;
+    address.remove_prefix(scheme.size());
+    const auto slash = address.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    const HostKind kind = ctx.hosts.kindOf(address.substr(0, slash));
+    if (kind != HostKind::Main && kind != HostKind::City)
+        return std::nullopt;
+    address.remove_prefix(slash);
+    if (address.substr(0, page.size()) != page)
+        return std::nullopt;
+    address.remove_prefix(page.size());
+    return std::string(address.substr(0, address.find('&')));
+}
+
+std::vector<std::string> memberLines(const std::vector<const Character*>& team) {
+    std::vector<std::string> lines;
+    for (const Character* ch : team)
+        lines.push_back(ch->login + " [" + std::to_string(ch->level) + "]");
+    return lines;
+}
+
+// `address` is the log address as it came (Windows-1251 bytes).
+WorldResponse analysis(GameContext& ctx, std::string_view service, const std::string& address,
+                       std::string_view notes) {
+    std::optional<sitepages::TeamLines> teams;
+    if (const auto key = logKeyOf(ctx, address)) {
+        const BattleTeams battle = ctx.state.battle(*key);
+        if (battle.exists())
+            teams = sitepages::TeamLines{memberLines(battle.first), memberLines(battle.second)};
+    }
+    return html(
+        sitepages::logAnalysis(service, cp1251ToUtf8(address), teams ? &*teams : nullptr, notes));
+}
+
+// "?Log=ADDRESS&Score=on&Graph=on&GraphType=1": the log address is the
+// first field, so it ends at its first '&'.
+WorldResponse velnarAnalyser(GameContext& ctx, const WorldRequest& req) {
+    const Fields query = parseForm(req.query);
+    const bool score = fieldValue(query, "Score") == "on";
+    const auto graph =
+        fieldValue(query, "Graph") == "on" ? fieldValue(query, "GraphType") : std::nullopt;
+    const std::string notes =
+        std::string("Счёт: ") + (score ? "включён" : "выключен") + "<BR>\nГрафик: " +
+        (graph ? "тип " + htmlEscape(cp1251ToUtf8(*graph)) : std::string("нет")) + "<BR>\n";
+    return analysis(ctx, "Velnar - анализатор боя", fieldValue(query, "Log").value_or(""), notes);
+}
+
+// "?tarvourl=ADDRESS": everything after "tarvourl=" is the address, '&'
+// and all, so a log address's own further fields reach the service.
+WorldResponse shAnalyser(GameContext& ctx, const WorldRequest& req) {
+    constexpr std::string_view field = "tarvourl=";
+    const std::string_view query = req.query;
+    const std::string address = query.substr(0, field.size()) == field
+                                    ? percentDecode(query.substr(field.size()), false)
+                                    : std::string();
+    return analysis(ctx, "SH - анализ боя", address, {});
+}
+
+constexpr std::array<SiteRoute, 2> kMakersRoutes = {{
     {"/cgi-bin/orvix/login.pl", friendsOnline},
+    {"/orvix/foto/all2.htm", photoList},
 }};
 
 constexpr std::array<StaticPage, 6> kMakersPages = {{
@@ -92,8 +186,13 @@ constexpr std::array<SiteRoute, 1> kForumRoutes = {{
     {"/forumdisplay.php", programForum},
 }};
 
-constexpr std::array<SiteRoute, 1> kShRoutes = {{
+constexpr std::array<SiteRoute, 2> kShRoutes = {{
     {"/table/", experienceTable},
+    {"/logs/", shAnalyser},
+}};
+
+constexpr std::array<SiteRoute, 1> kVelnarRoutes = {{
+    {"/cgi-bin/analizator.pl", velnarAnalyser},
 }};
 
 WorldResponse serveSite(GameContext& ctx, const WorldRequest& req,
@@ -114,6 +213,10 @@ WorldResponse serveSite(GameContext& ctx, const WorldRequest& req,
 } // namespace
 
 WorldResponse serveMakersHost(GameContext& ctx, const WorldRequest& req) {
+    if (req.method == "GET" || req.method == "HEAD") {
+        if (auto res = photoPage(ctx, req))
+            return std::move(*res);
+    }
     return serveSite(ctx, req, kMakersRoutes, kMakersPages);
 }
 
@@ -123,6 +226,10 @@ WorldResponse serveForumHost(GameContext& ctx, const WorldRequest& req) {
 
 WorldResponse serveShHost(GameContext& ctx, const WorldRequest& req) {
     return serveSite(ctx, req, kShRoutes, {});
+}
+
+WorldResponse serveVelnarHost(GameContext& ctx, const WorldRequest& req) {
+    return serveSite(ctx, req, kVelnarRoutes, {});
 }
 
 } // namespace world

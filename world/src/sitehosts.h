@@ -8,5 +8,6 @@ namespace world {
 WorldResponse serveMakersHost(GameContext& ctx, const WorldRequest& req);
 WorldResponse serveForumHost(GameContext& ctx, const WorldRequest& req);
 WorldResponse serveShHost(GameContext& ctx, const WorldRequest& req);
+WorldResponse serveVelnarHost(GameContext& ctx, const WorldRequest& req);
 
 } // namespace world

@@ -56,4 +56,34 @@ std::string experienceTable() {
     return simple("Таблица опыта", text);
 }
 
+std::string logAnalysis(std::string_view service, std::string_view logAddress,
+                        const TeamLines* teams, std::string_view notes) {
+    const std::string address = htmlEscape(logAddress);
+    std::string body = "<H2>" + std::string(service) + "</H2>\n";
+    if (logAddress.empty()) {
+        body += "<P>Не указан лог боя.\n";
+        return document(service, body);
+    }
+    body += "<P>Лог: <A href=\"" + address + "\">" + address + "</A><BR>\n";
+    if (!teams) {
+        body += "Лог не найден.<BR>\n";
+    } else {
+        int number = 1;
+        for (const auto* team : {&teams->first, &teams->second}) {
+            body +=
+                "Команда " + std::to_string(number++) + " (" + std::to_string(team->size()) + "):";
+            for (std::size_t i = 0; i < team->size(); ++i)
+                body += (i ? ", " : " ") + htmlEscape((*team)[i]);
+            body += "<BR>\n";
+        }
+    }
+    body += notes;
+    return document(service, body);
+}
+
+std::string photo(std::string_view pictureAddress, std::string_view name) {
+    return "<IMG src=\"" + htmlEscape(pictureAddress) + "\" width=100 height=130 border=0 alt=\"" +
+           htmlEscape(name) + "\"><BR><FONT size=1>" + htmlEscape(name) + "</FONT>\n";
+}
+
 } // namespace world::sitepages

@@ -19,4 +19,17 @@ std::string friendsOnline(const std::vector<std::pair<std::string, bool>>& names
 
 std::string experienceTable();
 
+// An outside analyser's reading of a battle log. The members are written
+// "Name [level]" (UTF-8); `teams` is null when the log isn't one the world
+// knows. `notes` (HTML) are the service's own options.
+struct TeamLines {
+    std::vector<std::string> first, second;
+};
+std::string logAnalysis(std::string_view service, std::string_view logAddress,
+                        const TeamLines* teams, std::string_view notes);
+
+// A photo page: only the picture and its caption, since the client puts the
+// whole page into a table cell of the character's card.
+std::string photo(std::string_view pictureAddress, std::string_view name);
+
 } // namespace world::sitepages

@@ -1,24 +1,70 @@
 #include "state.h"
 
+#include "numbers.h"
+#include "photos.h"
 #include "rooms.h"
 #include "wire.h"
 
 namespace world {
 
+std::vector<std::pair<std::string_view, long long>> cardNumbers(const Character& ch) {
+    std::vector<const Stats*> records{&ch.own};
+    for (const auto& [slot, item] : ch.equipment.worn)
+        records.push_back(&item.stats);
+    return libraryValues(records);
+}
+
 WorldState::WorldState() : rng_(std::random_device{}()) {
     // Demo accounts; world/README.md lists them for players and tests.
-    const std::pair<std::string_view, std::string_view> accounts[] = {
-        {"Вася", "vasya"}, {"Тестер", "test123"},        {"Ёжик в тумане", "ёжик"},
-        {"demo", "demo"},  {"Knight", "sword&shield=1"},
+    // The own numbers differ, so each card's summary is a different one; a
+    // negative modifier shows the client writes a minus.
+    const struct {
+        std::string_view login, password;
+        Stats own;
+    } accounts[] = {
+        {"Вася", "vasya", {{"sila", 3}, {"um_asword", 2}}},
+        {"Тестер", "test123", {{"sila", 5}, {"mf_krit", 3}, {"um_knife", 1}}},
+        {"Ёжик в тумане",
+         "ёжик",
+         {{"sila", 2}, {"mf_uv", 7}, {"mf_pro_krit", -3}, {"um_dubina", 2}}},
+        {"demo", "demo", {{"sila", 4}, {"mf_pro_uv", 2}, {"um_axe", 3}}},
+        {"Knight",
+         "sword&shield=1",
+         {{"sila", 8}, {"mf_krit", 12}, {"mf_pro_krit", 4}, {"um_asword", 5}}},
     };
-    for (const auto& [login, password] : accounts) {
+    for (const auto& account : accounts) {
         Character ch;
-        ch.login = login;
-        ch.password = password;
+        ch.login = account.login;
+        ch.password = account.password;
         ch.room = kStartRoom;
         ch.equipment = starterEquipment(nextItemNumber_);
+        ch.own = account.own;
         characters_.push_back(std::move(ch));
     }
+    addHeirlooms(characters_.back().equipment, nextItemNumber_);
+}
+
+void WorldState::setBattle(Character& ch, std::string_view key, int team) {
+    ch.battle = std::string(key);
+    ch.team = key.empty() ? 0 : team;
+}
+
+void WorldState::setBattleKind(std::string_view key, BattleKind kind) {
+    battleKinds_.insert_or_assign(std::string(key), kind);
+}
+
+BattleTeams WorldState::battle(std::string_view key) const {
+    BattleTeams teams;
+    if (key.empty())
+        return teams;
+    for (const auto& ch : characters_) {
+        if (ch.battle != key)
+            continue;
+        (ch.team == 2 ? teams.second : teams.first).push_back(&ch);
+    }
+    if (const auto it = battleKinds_.find(key); it != battleKinds_.end())
+        teams.kind = it->second;
+    return teams;
 }
 
 void WorldState::fillBackpack(Character& ch, int wearable, int other) {
@@ -113,6 +159,32 @@ std::string WorldState::toJson() const {
                    ",\"name\":" + jsonUtf8(item.name) +
                    ",\"weight\":" + std::to_string(item.weight) +
                    ",\"wearable\":" + (item.wearable() ? "true" : "false") + "}";
+        }
+        out += "],\"level\":" + std::to_string(ch.level) + ",\"battle\":" + jsonUtf8(ch.battle) +
+               ",\"team\":" + std::to_string(ch.team) +
+               ",\"photo\":" + jsonUtf8(ownPhotoKey(ch.login)) + ",\"own\":{";
+        first = true;
+        for (const Stat& s : ch.own) {
+            out += first ? "" : ",";
+            first = false;
+            out += jsonUtf8(s.name) + ":" + std::to_string(s.value);
+        }
+        out += "},\"numbers\":{";
+        first = true;
+        for (const auto& [key, value] : cardNumbers(ch)) {
+            out += first ? "" : ",";
+            first = false;
+            out += jsonUtf8(key) + ":" + std::to_string(value);
+        }
+        out += "},\"rings\":[";
+        first = true;
+        for (const auto& slot : allSlots()) {
+            const auto it = ch.equipment.worn.find(slot.code);
+            if (it == ch.equipment.worn.end() || it->second.ringPicture.empty())
+                continue;
+            out += first ? "" : ",";
+            first = false;
+            out += jsonUtf8(it->second.ringPicture);
         }
         out += "]}";
     }

@@ -3,6 +3,7 @@
 
 #include "cp1251.h"
 #include "hosts.h"
+#include "numira.h"
 #include "server.h"
 
 #include <httplib.h>
@@ -11,6 +12,7 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -195,6 +198,11 @@ struct CharacterState {
     std::vector<std::pair<std::string, std::string>> worn; // slot, name
     std::vector<BackpackItem> backpack;
     std::string json; // the character's whole entry
+    int level = -1;
+    std::string battle, photo;
+    int team = -1;
+    std::vector<std::pair<std::string, long long>> numbers; // what the library must read
+    std::vector<std::string> rings;                         // ring pictures on the card
 };
 
 std::string jsonUnescape(const std::string& s) {
@@ -218,7 +226,11 @@ std::optional<CharacterState> stateOf(const World& w, const std::string& utf8Log
         std::smatch m;
         if (!std::regex_search(line, m, head))
             return std::nullopt;
-        CharacterState st{std::stoi(m[1]), m[2] == "true", std::stoi(m[3]), {}, {}, line};
+        CharacterState st;
+        st.room = std::stoi(m[1]);
+        st.online = m[2] == "true";
+        st.sessions = std::stoi(m[3]);
+        st.json = line;
         const std::string str = "\"((?:[^\"\\\\]|\\\\.)*)\"";
         std::smatch worn;
         if (std::regex_search(line, worn, std::regex("\"worn\":\\{([^}]*)\\}"))) {
@@ -232,6 +244,29 @@ std::optional<CharacterState> stateOf(const World& w, const std::string& utf8Log
         for (std::sregex_iterator it(line.begin(), line.end(), item), end; it != end; ++it)
             st.backpack.push_back({jsonUnescape((*it)[1]), (*it)[2], jsonUnescape((*it)[3]),
                                    std::stoi((*it)[4]), (*it)[5] == "true"});
+        std::smatch tail;
+        if (std::regex_search(line, tail,
+                              std::regex("\"level\":(\\d+),\"battle\":" + str +
+                                         ",\"team\":(\\d+),\"photo\":" + str))) {
+            st.level = std::stoi(tail[1]);
+            st.battle = jsonUnescape(tail[2]);
+            st.team = std::stoi(tail[3]);
+            st.photo = jsonUnescape(tail[4]);
+        }
+        std::smatch numbers;
+        if (std::regex_search(line, numbers, std::regex("\"numbers\":\\{([^}]*)\\}"))) {
+            const std::string list = numbers[1];
+            const std::regex pair("\"(\\w+)\":(-?\\d+)");
+            for (std::sregex_iterator it(list.begin(), list.end(), pair), end; it != end; ++it)
+                st.numbers.emplace_back((*it)[1], std::stoll((*it)[2]));
+        }
+        std::smatch rings;
+        if (std::regex_search(line, rings, std::regex("\"rings\":\\[([^\\]]*)\\]"))) {
+            const std::string list = rings[1];
+            const std::regex ring(str);
+            for (std::sregex_iterator it(list.begin(), list.end(), ring), end; it != end; ++it)
+                st.rings.push_back(jsonUnescape((*it)[1]));
+        }
         return st;
     }
     return std::nullopt;
@@ -1672,6 +1707,485 @@ void testGeneratedBackpack(const World& w) {
     CHECK(st && st->backpack.size() == 41, "the backpack before");
 }
 
+// ---------------------------------------------------------------------------
+// Character cards, battles, photos and the log analysers.
+
+const std::vector<std::string> kLibraryKeys = {
+    "mani",    "mf_krit", "mf_pro_krit", "mf_uv",  "mf_pro_uv", "br_gol",
+    "br_korp", "br_nog",  "um_knife",    "um_axe", "um_dubina", "um_asword",
+    "pov_min", "pov_max", "art",         "si_min", "si_max"};
+
+// The rings the client knows by their pictures.
+const std::vector<std::string> kRingPictures = {"i/ring5.gif", "i/ring2.gif",  "i/ring4.gif",
+                                                "i/ring6.gif", "i/ring3.gif",  "i/ring1.gif",
+                                                "i/ring7.gif", "i/aring8.gif", "i/ringysmer.gif"};
+
+struct CardPage {
+    int status = 0;
+    std::string source;   // Windows-1251
+    std::string captured; // UTF-8, the client's text form
+    bool fostered = false;
+};
+
+CardPage getCard(const World& w, const std::string& utf8Login,
+                 const std::string& host = "www.tarvo.test") {
+    CardPage card;
+    auto res = proxied(w, host).Get("/inf.pl?login=" + percentAll(cp(utf8Login)));
+    if (!res)
+        return card;
+    card.status = res->status;
+    card.source = res->body;
+    const textform::Captured captured = textform::capture(res->body);
+    card.captured = captured.text;
+    card.fostered = captured.fostered;
+    return card;
+}
+
+// The game's cuts: a missing marker counts as position -1 or 0, copies are
+// clamped, so a broken page reads as garbage instead of failing.
+std::string clampedSub(const std::string& s, long long from, long long count) {
+    from = std::max<long long>(from, 0);
+    if (count <= 0 || from >= static_cast<long long>(s.size()))
+        return {};
+    return s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(count));
+}
+
+void eraseClamped(std::string& s, std::size_t at, long long count) {
+    if (at < s.size() && count > 0)
+        s.erase(at, std::min<std::size_t>(s.size() - at, static_cast<std::size_t>(count)));
+}
+
+// The battle chat's reading of the information page's source (1251): the
+// log address between "Персонаж сейчас в <A" and ">поединке<", less 8
+// characters after the first and 15 before the second. None: "Вы не в бою!".
+std::optional<std::string> battleLogRef(const std::string& page) {
+    const auto second = page.find(cp(">поединке<"));
+    if (second == std::string::npos)
+        return std::nullopt;
+    const auto at = page.find(cp("Персонаж сейчас в <A"));
+    const long long i1 = at == std::string::npos ? -1 : static_cast<long long>(at);
+    const long long i2 = static_cast<long long>(second);
+    return clampedSub(page, i1 + 28, i2 - i1 - 43);
+}
+
+struct TeamsRead {
+    std::vector<std::string> list1, list2; // the page's second team, its first; UTF-8
+};
+
+std::vector<std::string> teamEntries(std::string s) {
+    std::vector<std::string> out;
+    while (s.find("<B>") != std::string::npos && out.size() < 100) {
+        const auto b = s.find("<B>");
+        const auto r = s.find(']');
+        std::string entry = r != std::string::npos && r > b ? s.substr(b + 3, r - b - 2) : "";
+        if (const auto end = entry.find("</B>"); end != std::string::npos)
+            entry.erase(end, 4);
+        out.push_back(iconvConvert("CP1251", "UTF-8", entry).value_or("?"));
+        eraseClamped(s, 0, r == std::string::npos ? 1 : static_cast<long long>(r) + 2);
+    }
+    return out;
+}
+
+// The battle chat's reading of the log page's source (1251).
+std::optional<TeamsRead> readBattleTeams(std::string t) {
+    if (t.find(cp("Тип боя")) == std::string::npos)
+        return std::nullopt;
+    const auto html = t.find("</HTML>");
+    const long long n = html == std::string::npos ? 7 : static_cast<long long>(html) + 8;
+    eraseClamped(t, t.find(cp("бросили вызов друг другу")), n);
+    eraseClamped(t, t.find(cp("dsc>(Бой")), n);
+    if (const auto b = t.find("<B>"); b != std::string::npos)
+        t.erase(0, b);
+    std::string first;
+    if (const auto f = t.find("</font>"); f != std::string::npos) {
+        first = t.substr(0, f + 1);
+        eraseClamped(t, 0, static_cast<long long>(f) + 10);
+    } else {
+        eraseClamped(t, 0, 9);
+    }
+    return TeamsRead{teamEntries(t), teamEntries(first)};
+}
+
+long long numberOf(const CharacterState& st, const std::string& key) {
+    for (const auto& [k, v] : st.numbers) {
+        if (k == key)
+            return v;
+    }
+    return LLONG_MIN;
+}
+
+// What the client relies on in a card's text form, and the library's
+// reading of it against the numbers the world holds and the ones worked
+// out by hand.
+void checkCard(const World& w, const std::string& login, const std::vector<long long>& expected,
+               const std::vector<std::string>& rings) {
+    const auto st = stateOf(w, login);
+    const CardPage card = getCard(w, login);
+    CHECK(st.has_value() && card.status == 200, "card and state");
+    CHECK(!card.fostered, "no text strayed out of a table");
+    if (!st)
+        return;
+    const std::string& t = card.captured;
+    const std::string page1251 = cp(t);
+    for (std::size_t i = 0; i < kLibraryKeys.size(); ++i) {
+        const std::string& key = kLibraryKeys[i];
+        const long long read = BD1dll(page1251.c_str(), key.c_str());
+        CHECK(numberOf(*st, key) == expected[i],
+              key + " in the state: " + std::to_string(numberOf(*st, key)));
+        CHECK(read == expected[i], key + " read off the page: " + std::to_string(read));
+    }
+    CHECK(st->rings == rings, "ring pictures in the state");
+    for (const auto& picture : kRingPictures) {
+        const auto worn = std::count(rings.begin(), rings.end(), picture);
+        CHECK(occurrences(t, picture) == worn, picture + " once per ring worn");
+    }
+    CHECK(occurrences(t, "<!--numira:item") == static_cast<int>(st->worn.size()) &&
+              occurrences(t, "<!--numira:char") == 1,
+          "a record per worn item and one of the character");
+
+    CHECK(contains(t, "<TITLE>Информация о " + login + "</TITLE>"), "title");
+    const auto rule = t.find("<HR>");
+    const auto brRule = t.find("<BR>\r\n<HR>");
+    CHECK(rule != std::string::npos && brRule != std::string::npos && brRule > rule,
+          "a line break before a rule, after the first rule");
+    CHECK(!contains(t, "Сила удара:"), "not marked as enhanced");
+    for (const char* marker : {"href=\"/", "href=\"inf.pl?", "src=\"/i/", "src=\"i/"})
+        CHECK(contains(t, marker), std::string("address kind ") + marker);
+    CHECK(occurrences(t, "href=\"i/main.css\"") == 1, "the style sheet");
+    // The client's photo column replaces what stands between the table end
+    // and the mark; this is what it puts back in front of the photo-less
+    // rest, so without it the layout table would break.
+    const std::string tableEnd = "</TBODY></TABLE>", mark = "<!--шлем-->";
+    const auto b = t.find(tableEnd), c = t.find(mark);
+    CHECK(b != std::string::npos && c != std::string::npos && b < c &&
+              t.substr(b + tableEnd.size(), c - b - tableEnd.size()) ==
+                  "</TD><TD vAlign=top width=62><TABLE cellSpacing=0 cellPadding=0 "
+                  "width=\"100%\" border=0><TBODY><TR>",
+          "the table end and the helmet mark, the photo column's place between them");
+}
+
+void testCharacterCards(const World& w) {
+    struct Row {
+        std::string login;
+        // mani, mf_krit, mf_pro_krit, mf_uv, mf_pro_uv, br_gol, br_korp, br_nog, um_knife,
+        // um_axe, um_dubina, um_asword, pov_min, pov_max, art, si_min, si_max
+        std::vector<long long> numbers;
+        std::vector<std::string> rings;
+    };
+    // Starting equipment: helmet1 (15, head 2), sword1 (40, strike 2-5, swords 1, crit 5),
+    // armor1 (25, body 3, legs 1), ring1 (its picture only); plus each one's own values.
+    // Knight also wears amulet1 (500, artefact, crit 10, dodge 10) and ringysmer.
+    const std::vector<Row> rows = {
+        {"Вася", {80, 5, 0, 0, 0, 2, 3, 1, 0, 0, 0, 3, 5, 8, 0, 0, 0}, {"i/ring1.gif"}},
+        {"Тестер", {80, 8, 0, 0, 0, 2, 3, 1, 1, 0, 0, 1, 7, 10, 0, 0, 0}, {"i/ring1.gif"}},
+        {"Ёжик в тумане", {80, 5, -3, 7, 0, 2, 3, 1, 0, 0, 2, 1, 4, 7, 0, 0, 0}, {"i/ring1.gif"}},
+        {"demo", {80, 5, 0, 0, 2, 2, 3, 1, 0, 3, 0, 1, 6, 9, 0, 0, 0}, {"i/ring1.gif"}},
+        {"Knight",
+         {580, 27, 4, 10, 0, 2, 3, 1, 0, 0, 0, 6, 10, 13, 1, 0, 0},
+         {"i/ring1.gif", "i/ringysmer.gif"}},
+    };
+    for (const auto& row : rows) {
+        g_case = "card of " + row.login;
+        checkCard(w, row.login, row.numbers, row.rings);
+    }
+
+    g_case = "card after dressing";
+    const std::string sid = logIn(w, "Тестер", "test123");
+    for (const char* id : {"helmet2", "shield2", "boots1", "gloves1", "ring2"}) {
+        const BackpackPage page = getBackpackPage(w, sid, "/main.pl?edit=1&1");
+        for (const auto& r : page.read.rows) {
+            if (r.id == id)
+                getBackpackPage(w, sid, "/main.pl?set=" + r.id + "&n=" + r.n + "&tmp=1&2");
+        }
+    }
+    // helmet2 (60, head 5, against dodge 3) for helmet1, shield2 (80, body 4, against crit
+    // 10), boots1 (20, legs 3, dodge 5), gloves1 (18, strike +1/+2, knives 1), ring2.
+    checkCard(w, "Тестер", {243, 8, 10, 5, 3, 5, 7, 4, 2, 0, 0, 1, 7, 10, 0, 1, 2},
+              {"i/ring1.gif", "i/ring2.gif"});
+    getBackpackPage(w, sid, "/main.pl?setdown=all");
+    checkCard(w, "Тестер", {0, 3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 5, 0, 0, 0}, {});
+
+    g_case = "card pictures";
+    for (const auto& [host, path, status] : std::vector<std::tuple<std::string, std::string, int>>{
+             {"www.tarvo.test", "/i/items/helmet1.gif", 200},
+             {"krallcity.tarvo.test", "/i/ring1.gif", 200},
+             {"www.tarvo.test", "/i/.gif", 404},
+             {"www.tarvo.test", "/i/ring1.png", 404},
+             {"www.tarvo.test", "/ring1.gif", 404}}) {
+        auto res = proxied(w, host).Get(path);
+        CHECK(res && res->status == status, host + path);
+        if (res && status == 200)
+            CHECK(res->get_header_value("Content-Type") == "image/gif" &&
+                      res->body.rfind("GIF89a", 0) == 0,
+                  "a GIF: " + path);
+    }
+}
+
+bool setWorld(const World& w, const std::string& utf8Login, const std::string& fields,
+              int status = 200) {
+    auto res = direct(w).Post("/__world/set?login=" + percentAll(utf8Login) + fields);
+    return res && res->status == status;
+}
+
+void testBattles(const World& w) {
+    g_case = "battle: setup";
+    CHECK(setWorld(w, "Вася", "&battle=b1700&team=1&level=7") &&
+              setWorld(w, "demo", "&battle=b1700") &&
+              setWorld(w, "Knight", "&battle=b1700&team=2") &&
+              setWorld(w, "Ёжик в тумане", "&battle=c99&team=1&kind=chaos") &&
+              setWorld(w, "Тестер", "&battle="),
+          "battles set");
+    const auto vasya = stateOf(w, "Вася");
+    CHECK(vasya && vasya->battle == "b1700" && vasya->team == 1 && vasya->level == 7,
+          "the state shows the battle");
+
+    struct Row {
+        std::string name, login, host;
+        std::optional<std::string> ref; // none: "Вы не в бою!"
+        std::vector<std::string> list1, list2;
+        bool chaos = false;
+    };
+    const std::vector<Row> rows = {
+        {"first team",
+         "Вася",
+         "www.tarvo.test",
+         "logs.pl?log=b1700",
+         {"Knight [0]"},
+         {"Вася [7]", "demo [0]"}},
+        {"second team, on a city server",
+         "Knight",
+         "ysmercity.tarvo.test",
+         "logs.pl?log=b1700",
+         {"Knight [0]"},
+         {"Вася [7]", "demo [0]"}},
+        {"a free-for-all, nobody on the other side",
+         "Ёжик в тумане",
+         "bruvikcity.tarvo.test",
+         "logs.pl?log=c99",
+         {},
+         {"Ёжик в тумане [0]"},
+         true},
+        {"not in a battle", "Тестер", "www.tarvo.test", std::nullopt, {}, {}},
+        {"no such character", "Никто", "www.tarvo.test", std::nullopt, {}, {}},
+    };
+    for (const auto& row : rows) {
+        g_case = "battle: " + row.name;
+        const CardPage card = getCard(w, row.login, row.host);
+        const auto ref = battleLogRef(card.source);
+        CHECK(ref == row.ref, "log address " + ref.value_or("(none)"));
+        if (!ref || !row.ref)
+            continue;
+        auto log = proxied(w, row.host).Get("/" + *ref);
+        CHECK(log && log->status == 200, "the log answers without a session");
+        if (!log)
+            continue;
+        const auto teams = readBattleTeams(log->body);
+        CHECK(teams && teams->list1 == row.list1 && teams->list2 == row.list2, "teams as read");
+        CHECK(contains(log->body, cp("dsc>(Бой")) == row.chaos &&
+                  contains(log->body, cp("бросили вызов друг другу")) == !row.chaos,
+              "the log's opening");
+        auto analysis = proxied(w, row.host).Get("/logs.pl?analiz=" + ref->substr(12) + "&x=1");
+        CHECK(analysis && titleOf(analysis->body) == cp("Анализатор боя") &&
+                  contains(analysis->body, cp("Команда 1 (" + std::to_string(row.list2.size()))) &&
+                  contains(analysis->body, cp("Команда 2 (" + std::to_string(row.list1.size()))),
+              "the game's own analyser counts the teams");
+        CHECK(analysis && !contains(analysis->body, cp("Тип боя")),
+              "the analyser isn't read as a log");
+    }
+
+    g_case = "battle: logs nobody fights under";
+    for (const std::string& query :
+         {std::string("log=nobody"), std::string("log="), std::string("analiz=%3Cb%3E"),
+          std::string(""), std::string("log=%00%FF&log=b1700"), std::string(9000, 'x')}) {
+        auto res = proxied(w, "www.tarvo.test").Get("/logs.pl?" + query);
+        CHECK(res && (res->status == 200 || res->status == 414), "answers: " + query.substr(0, 40));
+        CHECK(res && (res->status != 200 ||
+                      (!contains(res->body, cp("Тип боя")) && !contains(res->body, "<b>"))),
+              "no log, and nothing of the query as markup: " + query.substr(0, 40));
+    }
+
+    g_case = "battle: battle.pl";
+    const std::string sid = logIn(w, "Knight", "sword%26shield%3D1");
+    auto page = proxied(w, "www.tarvo.test").Get("/battle.pl", withSession(sid));
+    CHECK(page && contains(page->body, cp("Вы в бою, команда 2")) &&
+              contains(page->body, "logs.pl?log=b1700"),
+          "the battle page shows the battle");
+
+    g_case = "battle: bad settings";
+    const auto before = stateOf(w, "demo");
+    for (const std::string& fields :
+         {std::string("&battle=a%20b"), std::string("&battle=%3Cx%3E"),
+          std::string("&battle=") + std::string(33, '1'), std::string("&battle=b1&team=3"),
+          std::string("&team=2"), std::string("&battle=&team=1"),
+          std::string("&battle=b1&kind=war"), std::string("&kind=chaos"), std::string("&level=100"),
+          std::string("&level=-1"), std::string("&level=x")}) {
+        CHECK(setWorld(w, "demo", fields, 400), "refused: " + fields);
+        const auto after = stateOf(w, "demo");
+        CHECK(before && after && after->json == before->json, "nothing changed: " + fields);
+    }
+
+    g_case = "battle: leaving";
+    for (const char* login : {"Вася", "demo", "Knight", "Ёжик в тумане"})
+        CHECK(setWorld(w, login, "&battle=&level=0"), std::string("left: ") + login);
+    CHECK(!battleLogRef(getCard(w, "Knight").source), "the card no longer links a battle");
+    auto gone = proxied(w, "www.tarvo.test").Get("/logs.pl?log=b1700");
+    CHECK(gone && !readBattleTeams(gone->body), "a log nobody fights under has no battle type");
+}
+
+void testPhotos(const World& w) {
+    g_case = "photos: the list";
+    auto list = proxied(w, "www.orvix.test").Get("/orvix/foto/all2.htm");
+    CHECK(list && list->status == 200 &&
+              list->get_header_value("Content-Type") == "text/plain; charset=windows-1251",
+          "plain text");
+    const std::string text = list ? iconvConvert("CP1251", "UTF-8", list->body).value_or("") : "";
+    for (const char* login : {"Вася", "Тестер", "Ёжик в тумане", "demo", "Knight"}) {
+        g_case = std::string("photos: ") + login;
+        const auto st = stateOf(w, login);
+        CHECK(st.has_value(), "state");
+        if (!st)
+            continue;
+        const std::string name = login;
+        if (st->photo.empty()) {
+            CHECK(!contains(text, name), "not in the list");
+            continue;
+        }
+        // A line: the name, one separator, the five-character key.
+        CHECK(st->photo.size() == 5, "a five-character key");
+        const auto line = text.find("\r\n" + name);
+        const auto at = text.rfind(name, 0) == 0 ? 0 : line == std::string::npos ? line : line + 2;
+        CHECK(at != std::string::npos &&
+                  text.compare(at + name.size() + 1, 7, st->photo + "\r\n") == 0,
+              "its own line");
+        auto page = proxied(w, "www.orvix.test").Get("/orvix/foto/" + st->photo + ".htm");
+        CHECK(page && page->status == 200 && contains(page->body, "<IMG src=\"http://") &&
+                  contains(page->body, cp(">" + name + "<")),
+              "the photo page: a picture and its caption");
+    }
+
+    g_case = "photos: a name inside a longer one";
+    // The client takes the first occurrence of the name anywhere in the list.
+    const auto first = text.find("Knight");
+    const std::string key = first == std::string::npos ? "" : text.substr(first + 7, 5);
+    const auto knight = stateOf(w, "Knight");
+    CHECK(knight && key != knight->photo, "an earlier, longer name: " + key);
+    auto other = proxied(w, "www.orvix.test").Get("/orvix/foto/" + key + ".htm");
+    CHECK(other && other->status == 200, "and its key has a page too");
+
+    g_case = "photos: unknown";
+    for (const char* path : {"/orvix/foto/zzzzz.htm", "/orvix/foto/vas01.jpg", "/orvix/foto/",
+                             "/orvix/foto/.htm", "/orvix/foto/all2.txt"}) {
+        auto res = proxied(w, "www.orvix.test").Get(path);
+        CHECK(res && res->status == 404, path);
+    }
+    auto post = proxied(w, "www.orvix.test").Post("/orvix/foto/vas01.htm", "", "text/plain");
+    CHECK(post && post->status == 404, "GET only");
+}
+
+void testAnalysers(const World& w) {
+    CHECK(setWorld(w, "Вася", "&battle=z5&team=1") && setWorld(w, "Knight", "&battle=z5&team=2"),
+          "a battle");
+    struct Row {
+        std::string name, host, target;
+        int status;
+        std::string title; // UTF-8
+        std::vector<std::string> says;
+    };
+    const std::string velnar = "/cgi-bin/analizator.pl?Log=", sh = "/logs/?tarvourl=";
+    const std::string tail = "&Score=on&Graph=on&GraphType=1";
+    const std::string teams = "Команда 1 (1): Вася [0]";
+    const std::vector<Row> rows = {
+        {"Velnar, main server",
+         "velnar.test",
+         velnar + "http://www.tarvo.test/logs.pl?log=z5" + tail,
+         200,
+         "Velnar - анализатор боя",
+         {teams, "Команда 2 (1): Knight [0]", "Счёт: включён", "График: тип 1"}},
+        {"Velnar, a city",
+         "velnar.test",
+         velnar + "http://krallcity.tarvo.test/logs.pl?log=z5",
+         200,
+         "Velnar - анализатор боя",
+         {teams, "Счёт: выключен", "График: нет"}},
+        {"Velnar, main domain without www",
+         "velnar.test",
+         velnar + "http://tarvo.test/logs.pl?log=z5" + tail,
+         200,
+         "Velnar - анализатор боя",
+         {teams}},
+        {"Velnar, another site's log",
+         "velnar.test",
+         velnar + "http://evil.test/logs.pl?log=z5" + tail,
+         200,
+         "Velnar - анализатор боя",
+         {"Лог не найден"}},
+        {"Velnar, no such battle",
+         "velnar.test",
+         velnar + "http://www.tarvo.test/logs.pl?log=z6" + tail,
+         200,
+         "Velnar - анализатор боя",
+         {"Лог не найден"}},
+        {"Velnar, no log",
+         "velnar.test",
+         "/cgi-bin/analizator.pl",
+         200,
+         "Velnar - анализатор боя",
+         {"Не указан лог боя"}},
+        {"Velnar, markup in the log",
+         "velnar.test",
+         velnar + "%3Cscript%3E",
+         200,
+         "Velnar - анализатор боя",
+         {"Лог: <A href=\"&lt;script&gt;\">"}},
+        {"Velnar, other page", "velnar.test", "/", 404, "404", {}},
+        {"SH, a city, further fields kept",
+         "sh-logs.test",
+         sh + "http://ysmercity.tarvo.test/logs.pl?log=z5&x=1",
+         200,
+         "SH - анализ боя",
+         {teams, "logs.pl?log=z5&amp;x=1\">"}},
+        {"SH, main server",
+         "sh-logs.test",
+         sh + "http://www.tarvo.test/logs.pl?log=z5",
+         200,
+         "SH - анализ боя",
+         {teams}},
+        {"SH, not a log address",
+         "sh-logs.test",
+         sh + "http://www.tarvo.test/inf.pl?login=z5",
+         200,
+         "SH - анализ боя",
+         {"Лог не найден"}},
+        {"SH, no log", "sh-logs.test", "/logs/?x=1", 200, "SH - анализ боя", {"Не указан лог боя"}},
+        {"SH, the table stays", "sh-logs.test", "/table/", 200, "Таблица опыта", {}},
+        {"the game's own, main domain without www",
+         "tarvo.test",
+         "/logs.pl?analiz=z5",
+         200,
+         "Анализатор боя",
+         {"Команда 1 (1): <B>Вася</B> [0]"}},
+    };
+    CHECK(direct(w).Post("/__world/clear") != nullptr, "clear");
+    for (const auto& row : rows) {
+        g_case = "analysers: " + row.name;
+        auto res = proxied(w, row.host).Get(row.target);
+        CHECK(res && res->status == row.status, "status");
+        if (!res)
+            continue;
+        CHECK(titleOf(res->body) == cp(row.title), "title");
+        CHECK(res->get_header_value("Content-Type") == "text/html; charset=windows-1251",
+              "page charset");
+        for (const auto& text : row.says)
+            CHECK(contains(res->body, cp(text)), "says " + text);
+    }
+    g_case = "analysers: log";
+    const std::string json = logJson(w);
+    CHECK(logEntryCount(json) == static_cast<int>(rows.size()), "one entry per request");
+    for (const auto& row : rows)
+        CHECK(contains(json, "\"host\":\"" + row.host + "\""), "logged: " + row.host);
+    CHECK(setWorld(w, "Вася", "&battle=") && setWorld(w, "Knight", "&battle="), "battle over");
+}
+
 // The executable: its one line on stdout, its exits.
 void testProcess(const std::string& exe) {
     struct Row {
@@ -1771,6 +2285,10 @@ int main(int argc, char** argv) {
         testSetHook(w);
         testChat(w);
         testCharacterInfo(w);
+        testCharacterCards(w);
+        testBattles(w);
+        testPhotos(w);
+        testAnalysers(w);
         testCityForums(w);
         testFriendsOnline(w);
         testSitePages(w);
