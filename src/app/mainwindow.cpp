@@ -5,6 +5,7 @@
 #include "actions/phrasespanel.h"
 #include "actions/takeoffpanel.h"
 #include "app/aboutpanel.h"
+#include "battle/battlechat.h"
 #include "app/autorizepanel.h"
 #include "app/esckey.h"
 #include "app/floatingpanel.h"
@@ -17,6 +18,7 @@
 #include "friends/onlinemonitor.h"
 #include "info/infolinks.h"
 #include "session/accounts.h"
+#include "w2/characterpages.h"
 #include "w2/form2.h"
 
 #include <QApplication>
@@ -119,6 +121,12 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
                                             }},
                            central);
     m_info->FillMenu(infoMenu);
+    m_battle = new BattleChatPanel(
+        *m_http, m_nav, *m_webChat, m_chat, m_hosts, m_log, m_alerts,
+        BattleChatPanel::Hooks{[this] { return m_accounts ? m_accounts->OwnLogin() : QString(); },
+                               [this] { return CurrentAnalyser(); },
+                               [this](const QString& address) { OpenInW2(address); }},
+        central);
     BuildMenuBar();
     m_online = new FriendsOnline(*m_webOnC, m_log, *m_friends, Hosts::base(m_hosts.makers),
                                  *m_settings, *m_label7, this);
@@ -166,7 +174,11 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // W2 outlives this window in some callers: it must not call into what is gone.
+    if (m_w2)
+        m_w2->attach({});
+}
 
 Browser& TForm1::WebB() {
     return *m_webB;
@@ -239,7 +251,7 @@ void TForm1::BuildMenuBar() {
         {u"XPLabel15", u"\\", 138, {}},
         {u"XPLabel5", u"Снять", 145, [this] { m_takeOff->Toggle(); }},
         {u"XPLabel7", u"Знакомых OnLine -", 181, {}}, // its clicks belong to FriendsOnline
-        {u"XPLabel16", u"Приват в бою", 298, {}},
+        {u"XPLabel16", u"Приват в бою", 298, [this] { m_battle->ToggleBattleChat(); }},
         {u"XPLabel2", u"Мини-карта", 377, [this] { m_map->Toggle(); }},
         {u"XPLabel3", u"Окно W2", 486,
          [this] {
@@ -268,9 +280,29 @@ void TForm1::setSecondWindow(TForm2* w2) {
     if (!w2)
         return;
     w2->attach({&m_config, &m_log, m_info, m_friends});
+    delete m_characterPages;
+    m_characterPages = new CharacterPages(*w2, *m_http, m_hosts, m_log, this);
+    w2->CheckCharacterPage = [pages = m_characterPages](const QString& html) {
+        pages->CheckCharacterPage(html);
+    };
+    w2->RedirectBattleLog = [this, w2] {
+        const QString to =
+            AnalyserAddress(FindBattleLog(w2->UrlEdit->text(), m_hosts), CurrentAnalyser(), m_hosts);
+        if (!to.isEmpty())
+            w2->WebB2()->Navigate(to);
+    };
     QRect frame(QPoint(), w2->size());
     frame.moveCenter(geometry().center());
     w2->move(frame.topLeft());
+}
+
+Analyser TForm1::CurrentAnalyser() const {
+    // RB1 to RB4: SH, Velnar, Tarvo, none.
+    const Analyser byButton[4] = {Analyser::SH, Analyser::Velnar, Analyser::Tarvo, Analyser::Plain};
+    for (int i = 0; i < 4; ++i)
+        if (m_settings->RB[i]->isChecked())
+            return byButton[i];
+    return Analyser::None;
 }
 
 void TForm1::OpenInW2(const QString& address) {

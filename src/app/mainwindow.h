@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/chat.h"
+#include "core/battlelog.h"
 #include "app/messageboxalerts.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
@@ -9,6 +10,7 @@
 #include "session/gamenavigation.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -36,6 +38,8 @@ class WebEngineBrowser;
 class FriendsList;
 class FriendsOnline;
 class InfoLinks;
+class BattleChatPanel;
+class CharacterPages;
 
 // The main window: the game in WebB, the menu bar strip above it, and the start-up and shut-down
 // of the program.
@@ -64,6 +68,11 @@ public:
     FriendsList& friends() { return *m_friends; }
     FriendsOnline& friendsOnline() { return *m_online; }
     InfoLinks& info() { return *m_info; }
+    BattleChatPanel& battleChat() { return *m_battle; }
+    // nullptr until W2 is there.
+    CharacterPages* characterPages() { return m_characterPages; }
+    // The analyser setting, read live from the settings panel.
+    Analyser CurrentAnalyser() const;
     Chat& chat() { return m_chat; }
     bool IEVersionOk() const { return m_ieVersionOk; }
     QTimer& TimerEsc() { return m_timerEsc; }
@@ -113,7 +122,7 @@ private:
     std::unique_ptr<Accounts> m_accounts;
     AutorizePanel* m_autorize = nullptr;
     QList<QAction*> m_accountItems; // N01 to N05
-    TForm2* m_w2 = nullptr;
+    QPointer<TForm2> m_w2; // W2 may go first when a caller tears both down
 
     QFrame* m_toolBar;
     QFrame* m_panelMenu;
@@ -127,6 +136,8 @@ private:
     TakeOffPanel* m_takeOff;
     FriendsList* m_friends;
     InfoLinks* m_info;
+    BattleChatPanel* m_battle;
+    CharacterPages* m_characterPages = nullptr;
     ClickLabel* m_label7 = nullptr;
     FriendsOnline* m_online = nullptr;
     QTimer m_timerEsc;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 namespace orvix {
 
@@ -92,6 +94,11 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     UrlEdit->setPalette(address);
 
     m_webB2->view()->setObjectName(u"WebB2"_s);
+    // The enriched copy is a local file showing remote content: it may load the game's images
+    // and style sheet, but no other local file.
+    QWebEngineSettings* pageSettings = m_webB2->page()->settings();
+    pageSettings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    pageSettings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     layout->addWidget(m_webB2->view(), 1);
     setCentralWidget(central);
 
@@ -118,6 +125,8 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
 
 void TForm2::attach(const Bindings& bindings) {
     m_bindings = bindings;
+    CheckCharacterPage = {};
+    RedirectBattleLog = {};
     QMenuBar* mm2 = menuBar();
     mm2->setObjectName(u"MM2"_s);
     mm2->clear();

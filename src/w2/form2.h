@@ -44,6 +44,7 @@ public:
     void setFollowAddress(bool follow) { m_followAddress = follow; }
     QString LastStatusText() const { return m_lastStatusText; }
     const PageBuffer& Memo1() const { return m_memo1; }
+    PageBuffer& Memo1() { return m_memo1; }
     QAction* friendItem(int slot) const { return m_friendItems.value(slot - 1); }
 
     // Duties that the character page and battle log features plug in.

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -73,7 +74,8 @@ bool clickElement(QWebEngineView* view, const QString& id) {
     QVariant rect;
     bool done = false;
     view->page()->runJavaScript(
-        u"(function () { const r = document.getElementById('%1').getBoundingClientRect();"
+        u"(function () { const e = document.getElementById('%1'); e.scrollIntoView();"
+        u" const r = e.getBoundingClientRect();"
         u" return [r.left + r.width / 2, r.top + r.height / 2]; })()"_s.arg(id),
         [&](const QVariant& r) {
             rect = r;
@@ -84,10 +86,13 @@ bool clickElement(QWebEngineView* view, const QString& id) {
     const QVariantList xy = rect.toList();
     if (xy.size() != 2)
         return false;
-    QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+    // The engine swaps its input widget when a page of another origin comes in.
+    QPointer<QWidget> input = view->focusProxy() ? view->focusProxy() : view;
     const QPoint at(xy[0].toInt(), xy[1].toInt());
     QTest::mouseMove(input, at);
     QTest::qWait(100); // the status text of the link under the pointer
+    if (!input)
+        return false;
     QTest::mouseClick(input, Qt::LeftButton, {}, at);
     return true;
 }
@@ -292,8 +297,13 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
     const int since = m_world.lastSeq();
     QWebEngineView* view = fromMain ? m_window->findChild<QWebEngineView*>(u"WebB"_s)
                                     : m_w2->findChild<QWebEngineView*>(u"WebB2"_s);
-    if (!fromMain)
-        QVERIFY(loadIn(from, page));
+    if (!fromMain) {
+        // W2 turns the card into its enriched copy first; the click goes to that.
+        QSignalSpy done(&from, &Browser::DocumentComplete);
+        from.Navigate(page);
+        QTRY_VERIFY_WITH_TIMEOUT(from.LocationURL().startsWith(u"file:"_s) && done.size() >= 2,
+                                 15000);
+    }
     QVERIFY(clickElement(view, element));
     QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, m_hosts.main, u"/forum/"_s).isEmpty(),
                              15000);
@@ -323,7 +333,9 @@ void TestFriendsSession::searchWithAnEmptyName() {
                              15000);
     QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).first().value(u"query"_s),
              u"login="_s);
-    QVERIFY(m_w2->WebB2()->LocationURL().endsWith(u"inf.pl?login="_s));
+    // The card is shown in its enriched copy; the field keeps the game's address.
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().startsWith(u"file:"_s), 15000);
+    QVERIFY2(m_w2->UrlEdit->text().endsWith(u"inf.pl?login="_s), qPrintable(m_w2->UrlEdit->text()));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"private [] "_s);
 }
 

@@ -1,0 +1,225 @@
+#include "battle/battlechat.h"
+
+#include "actions/chat.h"
+#include "app/httpclient.h"
+#include "browser/browser.h"
+#include "core/alerts.h"
+#include "core/battle.h"
+#include "core/cp1251.h"
+#include "core/diagnosticlog.h"
+#include "core/formtext.h"
+#include "core/wire.h"
+#include "session/gamenavigation.h"
+
+#include <QKeyEvent>
+#include <QRegularExpression>
+
+namespace orvix {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QListWidget* teamList(const QString& name, QColor text, QGroupBox* box) {
+    auto* list = new QListWidget(box);
+    list->setObjectName(name);
+    list->setAccessibleName(box->title());
+    list->setGeometry(4, 15, 148, 226);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette p = list->palette();
+    p.setColor(QPalette::Base, QColor(224, 224, 226));
+    p.setColor(QPalette::Text, text);
+    list->setPalette(p);
+    return list;
+}
+
+QStringList entries(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+BattleChatPanel::BattleChatPanel(HttpClient& http, GameNavigation& nav, Browser& webChat,
+                                 const Chat& chat, const Hosts& hosts, DiagnosticLog& log,
+                                 Alerts& alerts, Hooks hooks, QWidget* parent)
+    : FloatingPanel(u"XPPanelPrBatt"_s, QRect(264, 24, 326, 406), parent), m_http(http),
+      m_nav(nav), m_webChat(webChat), m_chat(chat), m_hosts(hosts), m_log(log), m_alerts(alerts),
+      m_hooks(std::move(hooks)) {
+    auto* all = new QGroupBox(u"Приват в бою:"_s, this);
+    all->setGeometry(4, 2, 318, 264);
+    XPGroupBox15 = new QGroupBox(u"Команда:"_s, all);
+    XPGroupBox15->setObjectName(u"XPGroupBox15"_s);
+    XPGroupBox15->setGeometry(3, 15, 156, 245);
+    XPGroupBox16 = new QGroupBox(u"Команда:"_s, all);
+    XPGroupBox16->setObjectName(u"XPGroupBox16"_s);
+    XPGroupBox16->setGeometry(159, 15, 156, 245);
+    List1 = teamList(u"List1"_s, QColor(0, 64, 128), XPGroupBox15);
+    List2 = teamList(u"List2"_s, QColor(175, 103, 50), XPGroupBox16);
+
+    auto* privateBox = new QGroupBox(u"Окно привата:"_s, this);
+    privateBox->setObjectName(u"XPGroupBox17"_s);
+    privateBox->setGeometry(4, 268, 318, 110);
+    MemoChatInBattle = new QPlainTextEdit(privateBox);
+    MemoChatInBattle->setObjectName(u"MemoChatInBattle"_s);
+    MemoChatInBattle->setAccessibleName(u"Окно привата"_s);
+    MemoChatInBattle->setGeometry(6, 16, 305, 89);
+    MemoChatInBattle->setFrameShape(QFrame::NoFrame);
+    MemoChatInBattle->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoChatInBattle->setContextMenuPolicy(Qt::CustomContextMenu);
+    QFont times(u"Times New Roman"_s);
+    times.setFamilies({u"Times New Roman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s});
+    times.setPixelSize(12);
+    MemoChatInBattle->setFont(times);
+
+    XPLabel17 = new ClickLabel(u"XPLabel17"_s, u"Ссылка на лог боя тут"_s, this);
+    XPLabel17->setGeometry(8, 385, 150, 16);
+    XPButton51 = new QPushButton(u"Обновить..."_s, this);
+    XPButton51->setObjectName(u"XPButton51"_s);
+    XPButton51->setGeometry(214, 383, 80, 19);
+    XPButton52 = new QPushButton(u"X"_s, this);
+    XPButton52->setObjectName(u"XPButton52"_s);
+    XPButton52->setAccessibleName(u"Закрыть"_s);
+    XPButton52->setGeometry(300, 384, 17, 17);
+
+    connect(XPLabel17, &ClickLabel::clicked, this, &BattleChatPanel::XPLabel17Click);
+    connect(XPButton51, &QPushButton::clicked, this, &BattleChatPanel::ReadBattleTeams);
+    connect(XPButton52, &QPushButton::clicked, this, &FloatingPanel::HideAndFlag);
+    for (QListWidget* list : {List1, List2}) {
+        // A press anywhere in a list, an empty one too, keeps the picks within one team.
+        list->viewport()->installEventFilter(this);
+        connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { openEntryPage(list); });
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list] { putPrefixes(list); });
+    }
+    MemoChatInBattle->installEventFilter(this);
+    MemoChatInBattle->viewport()->installEventFilter(this);
+    connect(MemoChatInBattle, &QWidget::customContextMenuRequested, MemoChatInBattle,
+            &QPlainTextEdit::clear);
+}
+
+void BattleChatPanel::connectionError(const QString& address) {
+    m_log.LogError(u"Ошибка связи: "_s + address);
+}
+
+void BattleChatPanel::ToggleBattleChat() {
+    if (!hiddenFlag()) {
+        HideAndFlag();
+        return;
+    }
+    if (m_busy)
+        return;
+    m_busy = true;
+    const QString login = m_hooks.ownLogin ? m_hooks.ownLogin() : QString();
+    const QString address = m_nav.ServerBase() + u"inf.pl?login="_s + EscapeUserText(login);
+    m_http.Get(WireUrl(address), [this, address](bool ok, const QByteArray& body, const QString&) {
+        m_busy = false;
+        if (!ok)
+            connectionError(address);
+        const BattleLink link = ReadBattleLink(ok ? cp1251::decode(body) : QString());
+        if (!link.inBattle) {
+            m_alerts.message(u"Вы не в бою!"_s);
+            return;
+        }
+        m_logRef = link.logRef;
+        Toggle();
+        ReadBattleTeams();
+    });
+}
+
+void BattleChatPanel::ReadBattleTeams() {
+    if (m_logRef.isEmpty() || m_logRef == m_lastLogRef || m_busy)
+        return;
+    List1->clear();
+    List2->clear();
+    m_busy = true;
+    const QString logRef = m_logRef;
+    const QString address = m_nav.ServerBase() + logRef;
+    m_http.Get(WireUrl(address),
+               [this, address, logRef](bool ok, const QByteArray& body, const QString&) {
+                   m_busy = false;
+                   if (ok)
+                       m_memo2 = cp1251::decode(body);
+                   else
+                       connectionError(address);
+                   showTeams(logRef);
+               });
+}
+
+void BattleChatPanel::showTeams(const QString& logRef) {
+    const auto teams = orvix::ReadBattleTeams(m_memo2);
+    if (!teams)
+        return;
+    List1->clear();
+    List2->clear();
+    List1->addItems(teams->list1);
+    List2->addItems(teams->list2);
+    m_lastLogRef = logRef;
+    const TeamCaptions c = BattleTeamCaptions(entries(List1), entries(List2),
+                                              m_hooks.ownLogin ? m_hooks.ownLogin() : QString());
+    XPGroupBox15->setTitle(c.box15);
+    XPGroupBox16->setTitle(c.box16);
+}
+
+void BattleChatPanel::openEntryPage(QListWidget* list) {
+    const QListWidgetItem* focused = list->currentItem();
+    if (!focused || !m_hooks.openInW2)
+        return;
+    m_hooks.openInW2(m_nav.ServerBase() + u"inf.pl?login="_s +
+                     EscapeUserText(BattleEntryName(focused->text())));
+}
+
+void BattleChatPanel::putPrefixes(QListWidget* list) {
+    QString text = MemoChatInBattle->toPlainText();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            text = u" private ["_s + BattleEntryName(list->item(i)->text()) + u"] "_s + text;
+    MemoChatInBattle->setPlainText(text);
+    MemoChatInBattle->moveCursor(QTextCursor::End);
+}
+
+void BattleChatPanel::SendMessage() {
+    const QString text = MemoChatInBattle->toPlainText().mid(1);
+    // The program's own prefixes go as they are; what the user typed after them can't change
+    // the request's structure.
+    static const QRegularExpression prefixes(u"^(?:private \\[[^\\]]*\\]  ?)*"_s);
+    const qsizetype typedFrom = prefixes.match(text).capturedLength();
+    const QString message = text.left(typedFrom) + EscapeUserText(text.mid(typedFrom));
+    m_webChat.Navigate(m_nav.ServerBase() + u"ch.pl?color="_s + m_chat.ChatColor() +
+                       u"&sys=&om=&lid=&text="_s + message);
+    MemoChatInBattle->clear();
+}
+
+void BattleChatPanel::XPLabel17Click() {
+    const Analyser analyser = m_hooks.analyser ? m_hooks.analyser() : Analyser::None;
+    const QString address = BattleLogLinkAddress(m_nav.ServerBase(), m_logRef, analyser, m_hosts);
+    if (!address.isEmpty() && m_hooks.openInW2)
+        m_hooks.openInW2(address);
+}
+
+bool BattleChatPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == List1->viewport())
+            List2->clearSelection();
+        else if (watched == List2->viewport())
+            List1->clearSelection();
+        else if (watched == MemoChatInBattle->viewport()) {
+            List1->clearSelection();
+            List2->clearSelection();
+        }
+    }
+    if (watched == MemoChatInBattle && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            SendMessage();
+            return true;
+        }
+    }
+    return FloatingPanel::eventFilter(watched, event);
+}
+
+} // namespace orvix

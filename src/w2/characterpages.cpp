@@ -1,0 +1,128 @@
+#include "w2/characterpages.h"
+
+#include "app/httpclient.h"
+#include "core/cp1251.h"
+#include "core/diagnosticlog.h"
+#include "core/hosts.h"
+#include "core/programdir.h"
+#include "core/wire.h"
+#include "friends/friendslist.h"
+#include "w2/form2.h"
+
+#include <numira.h>
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+namespace orvix {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString tempFile() {
+    return ProgramFile(u"temp.htm"_s);
+}
+
+bool isTempFile(const QString& address) {
+    const QUrl url(address);
+    return url.isLocalFile() && QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(tempFile());
+}
+
+} // namespace
+
+CharacterPages::CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts,
+                               DiagnosticLog& log, QObject* parent)
+    : QObject(parent), m_w2(w2), m_http(http), m_hosts(hosts), m_log(log),
+      m_library([](const QByteArray& page, const char* key) {
+          return qint32(BD1dll(page.constData(), key));
+      }) {}
+
+void CharacterPages::CheckCharacterPage(const QString& html) {
+    const CharacterPageInfo info = ReadCharacterPage(html);
+    if (!info.characterPage)
+        return;
+    m_name = info.name;
+    CopyPrivatePrefix(m_name);
+    // The program's own copy is never rewritten again, with or without a summary in it.
+    const bool done = info.enhanced || isTempFile(m_w2.WebB2()->LocationURL());
+    m_w2.setFollowAddress(done);
+    if (!done)
+        EnhanceCharacterPage(html);
+}
+
+bool CharacterPages::stillCurrent(int generation) const {
+    return generation == m_generation && m_w2.WebB2()->LocationURL() == m_pageAddress;
+}
+
+void CharacterPages::EnhanceCharacterPage(const QString& html) {
+    const int generation = ++m_generation;
+    m_pageAddress = m_w2.WebB2()->LocationURL();
+    withPhotoList([this, html, generation] {
+        if (!stillCurrent(generation))
+            return;
+        const QByteArray bytes = cp1251::encode(html);
+        const QString summary = BuildBonusSummary(
+            html, [this, &bytes](const char* key) { return qint64(m_library(bytes, key)); });
+        QString page = RewriteCharacterPage(html, summary, Hosts::base(m_hosts.main));
+        m_w2.Memo1().setText(page);
+        const QString key = PhotoKey(m_photoList, m_name);
+        if (key.isEmpty()) {
+            finish(page, generation);
+            return;
+        }
+        const QString address = Hosts::base(m_hosts.makers) + u"orvix/foto/"_s + key + u".htm"_s;
+        m_http.Get(WireUrl(address), [this, page, generation, address](
+                                         bool ok, const QByteArray& body, const QString&) {
+            if (!stillCurrent(generation))
+                return;
+            // A photo that can't be had costs the photo, not the rest of the copy.
+            if (!ok) {
+                m_log.LogError(u"Orvix-Avatar - не доступно: "_s + address);
+                finish(page, generation);
+                return;
+            }
+            finish(InsertPhotoColumn(page, cp1251::decode(body)), generation);
+        });
+    });
+}
+
+void CharacterPages::withPhotoList(std::function<void()> then) {
+    if (!m_photoListPending) {
+        then();
+        return;
+    }
+    m_photoListPending = false;
+    const QString address = Hosts::base(m_hosts.makers) + u"orvix/foto/all2.htm"_s;
+    m_http.Get(WireUrl(address), [this, then](bool ok, const QByteArray& body, const QString&) {
+        if (ok)
+            m_photoList = cp1251::decode(body);
+        else
+            m_log.LogError(u"Orvix-Avatar - не доступно"_s);
+        then();
+    });
+}
+
+void CharacterPages::finish(QString page, int generation) {
+    if (!stillCurrent(generation))
+        return;
+    // Addresses the rewrite leaves relative (page links, windows that scripts open) would
+    // otherwise point into the program's folder.
+    const qsizetype head = page.indexOf(u"<HEAD>"_s);
+    page.insert(head >= 0 ? head + 6 : 0,
+                u"<BASE href=\""_s + Hosts::base(m_hosts.main) + u"\">"_s);
+    m_w2.Memo1().setText(page);
+    const QString path = tempFile();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(cp1251::encode(page)) < 0 || !file.flush()) {
+        m_log.LogError(u"Оштбка I/O "_s + QDir::toNativeSeparators(path));
+        m_w2.setFollowAddress(true); // the game's page stays, and so does its address
+        return;
+    }
+    file.close();
+    m_w2.WebB2()->Navigate(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+}
+
+} // namespace orvix

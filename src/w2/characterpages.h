@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/characterpage.h"
+
+#include <QObject>
+
+namespace orvix {
+
+class DiagnosticLog;
+class HttpClient;
+class TForm2;
+struct Hosts;
+
+// Turns a character information page in W2 into the enriched copy: the summary, absolute
+// addresses and the photo column, written to temp.htm and loaded from there.
+class CharacterPages final : public QObject {
+    Q_OBJECT
+public:
+    CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts, DiagnosticLog& log,
+                   QObject* parent = nullptr);
+
+    void CheckCharacterPage(const QString& html);
+
+    QString CharacterName() const { return m_name; }
+    QString PhotoList() const { return m_photoList; }
+    bool PhotoListPending() const { return m_photoListPending; }
+    // The makers' library by default; tests put a stand-in here.
+    void setLibrary(std::function<qint32(const QByteArray& page, const char* key)> library) {
+        m_library = std::move(library);
+    }
+
+private:
+    void EnhanceCharacterPage(const QString& html);
+    void withPhotoList(std::function<void()> then);
+    void finish(QString page, int generation);
+    bool stillCurrent(int generation) const;
+
+    TForm2& m_w2;
+    HttpClient& m_http;
+    const Hosts& m_hosts;
+    DiagnosticLog& m_log;
+    std::function<qint32(const QByteArray&, const char*)> m_library;
+    QString m_name;
+    QString m_photoList;
+    bool m_photoListPending = true;
+    int m_generation = 0;
+    QString m_pageAddress;
+};
+
+} // namespace orvix
