@@ -79,6 +79,12 @@ public:
                     .arg(online ? 1 : 0),
                 true);
     }
+    // Any of the set address's parameters for one character, e.g. "battle=b1&team=2".
+    void set(const QString& login, const QString& params) {
+        request(QStringLiteral("/__world/set?login=%1&%2")
+                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(login)), params),
+                true);
+    }
     // Every chat line the world took, oldest first.
     QJsonArray chat() {
         return QJsonDocument::fromJson(get(QStringLiteral("/__world/chat")))

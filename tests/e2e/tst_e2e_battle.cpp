@@ -1,0 +1,205 @@
+#include "app/floatingpanel.h"
+#include "app/mainwindow.h"
+#include "app/settingspanel.h"
+#include "battle/battlechat.h"
+#include "browser/browser.h"
+#include "core/configstore.h"
+#include "core/cp1251.h"
+#include "session/accounts.h"
+#include "w2/form2.h"
+
+#include "enginetestmain.h"
+#include "recordingalerts.h"
+#include "tempworkdir.h"
+#include "worldprocess.h"
+
+#include <QFile>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QWebEngineProfile>
+
+using namespace orvix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kOwn = u"Тестер"_s;
+
+QList<QJsonObject> requestsTo(WorldProcess& world, int since, const QString& host,
+                              const QString& path) {
+    QList<QJsonObject> out;
+    for (const auto& v : world.log(since))
+        if (v.toObject().value(u"host"_s).toString() == host &&
+            v.toObject().value(u"path"_s).toString() == path)
+            out << v.toObject();
+    return out;
+}
+
+QStringList items(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+// The battle chat and the battle log in W2, through the real widgets, engine and world.
+class TestBattleSession : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void outOfBattleSaysSo();
+    void panelListsBothTeams();
+    void prefixesAndEnterReachTheChat();
+    void logLinkFollowsTheAnalyserSetting_data();
+    void logLinkFollowsTheAnalyserSetting();
+    void logInW2GoesToTheGamesAnalyser();
+
+private:
+    void clickBattleLabel();
+    BattleChatPanel& panel() { return m_window->battleChat(); }
+
+    WorldProcess m_world;
+    std::unique_ptr<TempWorkDir> m_dir;
+    Hosts m_hosts;
+    RecordingAlerts m_alerts;
+    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<TForm2> m_w2;
+};
+
+void TestBattleSession::initTestCase() {
+    QVERIFY(m_world.start());
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_world.port()));
+    m_dir = std::make_unique<TempWorkDir>();
+    QFile f(m_dir->file(u"config.ex"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
+    f.close();
+    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
+    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_window->setSecondWindow(m_w2.get());
+    m_window->show();
+    QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
+    m_window->accounts().Login(kOwn, u"test123"_s);
+    QVERIFY(loaded.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_world.isOnline(kOwn), 15000);
+}
+
+void TestBattleSession::cleanupTestCase() {
+    m_window.reset();
+    m_w2.reset();
+    m_dir.reset();
+}
+
+void TestBattleSession::clickBattleLabel() {
+    auto* label = m_window->findChild<ClickLabel*>(u"XPLabel16"_s);
+    QVERIFY(label);
+    QCOMPARE(label->text(), u"Приват в бою"_s);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel().busy(), 15000);
+}
+
+void TestBattleSession::outOfBattleSaysSo() {
+    clickBattleLabel();
+    QCOMPARE(m_alerts.messages, QStringList{u"Вы не в бою!"_s});
+    QVERIFY(!panel().isVisible());
+    QVERIFY(panel().hiddenFlag());
+}
+
+void TestBattleSession::panelListsBothTeams() {
+    m_world.set(kOwn, u"battle=b77&team=1"_s);
+    m_world.set(u"Вася"_s, u"battle=b77&team=2"_s);
+    m_world.set(u"Knight"_s, u"battle=b77&team=2&level=7"_s);
+    const int since = m_world.lastSeq();
+    clickBattleLabel();
+    QVERIFY(panel().isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(panel().List2->count(), 1, 15000);
+    QCOMPARE(panel().BattleLogRef(), u"logs.pl?log=b77"_s);
+    QCOMPARE(items(panel().List2), QStringList{kOwn + u" [0]"_s});
+    QCOMPARE(items(panel().List1), (QStringList{u"Вася [0]"_s, u"Knight [7]"_s}));
+    QCOMPARE(panel().XPGroupBox16->title(), u"Союзники: - (1)"_s);
+    QCOMPARE(panel().XPGroupBox15->title(), u"Противники: - (2)"_s);
+    // Two requests of the HTTP client, to the server the game is on.
+    QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).size(), 1);
+    QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/logs.pl"_s).size(), 1);
+
+    // The same battle is not read again.
+    const int again = m_world.lastSeq();
+    panel().XPButton51->click();
+    QTest::qWait(300);
+    QVERIFY(requestsTo(m_world, again, m_hosts.main, u"/logs.pl"_s).isEmpty());
+}
+
+void TestBattleSession::prefixesAndEnterReachTheChat() {
+    QListWidget* enemies = panel().List1;
+    QVERIFY(enemies->count() == 2);
+    enemies->item(0)->setSelected(true);
+    enemies->item(1)->setSelected(true);
+    emit enemies->customContextMenuRequested(QPoint(2, 2));
+    QCOMPARE(panel().MemoChatInBattle->toPlainText(),
+             u" private [Knight]  private [Вася] "_s);
+    // A click in the other list keeps the picks in one team.
+    QTest::mouseClick(panel().List2->viewport(), Qt::LeftButton, {}, QPoint(2, 60));
+    QCOMPARE(enemies->selectedItems().size(), 0);
+
+    panel().MemoChatInBattle->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel().MemoChatInBattle, "hi & 100% +1 #2");
+    const int lines = m_world.chat().size();
+    QTest::keyClick(panel().MemoChatInBattle, Qt::Key_Return);
+    QCOMPARE(panel().MemoChatInBattle->toPlainText(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_world.chat().size(), lines + 1, 15000);
+    const QJsonObject line = m_world.chat().last().toObject();
+    QCOMPARE(line.value(u"login"_s).toString(), kOwn);
+    QCOMPARE(line.value(u"text"_s).toString(),
+             u"private [Knight]  private [Вася] hi & 100% +1 #2"_s);
+}
+
+void TestBattleSession::logLinkFollowsTheAnalyserSetting_data() {
+    QTest::addColumn<int>("button"); // RB1..RB4, 0 for none
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("SH") << 1 << u"sh-logs.test"_s << u"/logs/"_s;
+    QTest::newRow("Velnar") << 2 << u"velnar.test"_s << u"/cgi-bin/analizator.pl"_s;
+    QTest::newRow("Tarvo") << 3 << QString() << QString();
+    QTest::newRow("Нет") << 4 << u"www.tarvo.test"_s << u"/logs.pl"_s;
+}
+
+void TestBattleSession::logLinkFollowsTheAnalyserSetting() {
+    QFETCH(int, button);
+    QFETCH(QString, host);
+    QFETCH(QString, path);
+    QVERIFY(panel().isVisible());
+    m_window->settings().RB[button - 1]->setChecked(true);
+    QWebEngineProfile::defaultProfile()->clearHttpCache();
+    QTest::qWait(200);
+    const int since = m_world.lastSeq();
+    QTest::mouseClick(panel().XPLabel17, Qt::LeftButton);
+    if (host.isEmpty()) {
+        QTest::qWait(1000);
+        QVERIFY(m_world.log(since).isEmpty());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, host, path).isEmpty(), 15000);
+    const QString query = requestsTo(m_world, since, host, path).first().value(u"query"_s).toString();
+    QVERIFY2(query.contains(u"log=b77"_s), qPrintable(query));
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(host), 15000);
+}
+
+void TestBattleSession::logInW2GoesToTheGamesAnalyser() {
+    m_window->settings().RB[2]->setChecked(true); // "Tarvo"
+    const int since = m_world.lastSeq();
+    m_w2->WebB2()->Navigate(u"http://tarvo.test/logs.pl?log=b77"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_w2->WebB2()->LocationURL() == u"http://www.tarvo.test/logs.pl?analiz=b77"_s, 15000);
+    QTest::qWait(300);
+    const auto analysed = requestsTo(m_world, since, m_hosts.main, u"/logs.pl"_s);
+    QCOMPARE(analysed.size(), 1);
+    QCOMPARE(analysed.first().value(u"query"_s).toString(), u"analiz=b77"_s);
+    QCOMPARE(m_w2->UrlEdit->text(), u"http://www.tarvo.test/logs.pl?analiz=b77"_s);
+}
+
+ORVIX_ENGINE_TEST_MAIN(TestBattleSession)
+#include "tst_e2e_battle.moc"
