@@ -40,13 +40,18 @@ CharacterPages::CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts,
       }) {}
 
 void CharacterPages::CheckCharacterPage(const QString& html) {
+    // The program's own copy is never rewritten again, with or without a summary in it, and
+    // once it is in, the address field follows again.
+    const bool ownCopy = isTempFile(m_w2.WebB2()->LocationURL());
     const CharacterPageInfo info = ReadCharacterPage(html);
-    if (!info.characterPage)
+    if (!info.characterPage) {
+        if (ownCopy)
+            m_w2.setFollowAddress(true);
         return;
+    }
     m_name = info.name;
     CopyPrivatePrefix(m_name);
-    // The program's own copy is never rewritten again, with or without a summary in it.
-    const bool done = info.enhanced || isTempFile(m_w2.WebB2()->LocationURL());
+    const bool done = info.enhanced || ownCopy;
     m_w2.setFollowAddress(done);
     if (!done)
         EnhanceCharacterPage(html);
@@ -107,11 +112,14 @@ void CharacterPages::withPhotoList(std::function<void()> then) {
 void CharacterPages::finish(QString page, int generation) {
     if (!stillCurrent(generation))
         return;
+    // The file is written in Windows-1251 and must be read so, whatever the page declared.
     // Addresses the rewrite leaves relative (page links, windows that scripts open) would
     // otherwise point into the program's folder.
     const qsizetype head = page.indexOf(u"<HEAD>"_s);
     page.insert(head >= 0 ? head + 6 : 0,
-                u"<BASE href=\""_s + Hosts::base(m_hosts.main) + u"\">"_s);
+                u"<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"
+                u"<BASE href=\""_s +
+                    Hosts::base(m_hosts.main) + u"\">"_s);
     m_w2.Memo1().setText(page);
     const QString path = tempFile();
     QFile file(path);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 
@@ -85,6 +86,7 @@ private slots:
     void documentCompleteRemovesTempFileAndCaptures();
     void lockedTempFileIsLoggedAndCaptureGoesOn();
     void addressFieldLoadsOnEnter();
+    void copyWithoutARuleIsNotRewrittenAgain();
 };
 
 void TestForm2::toolStripFollowsTheWindowWidth() {
@@ -235,6 +237,27 @@ void TestForm2::addressFieldLoadsOnEnter() {
     w.w2.XPButton2->click();
     QVERIFY(done.wait(10000));
     QVERIFY(w.w2.WebB2()->LocationURL().contains(u"again"_s));
+}
+
+void TestForm2::copyWithoutARuleIsNotRewrittenAgain() {
+    // The makers' site can't be reached: no photos, and the copy goes ahead.
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, 1));
+    Windows w;
+    QSignalSpy done(w.w2.WebB2(), &Browser::DocumentComplete);
+    // Addresses go out in Windows-1251, so the page says so.
+    w.w2.WebB2()->Navigate(
+        u"data:text/html;charset=windows-1251,<title>Информация о Zed</title><p>no rule"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(w.w2.WebB2()->LocationURL().startsWith(u"file:"_s), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.w2.FollowAddress(), 5000);
+    QTest::qWait(1500);
+    QCOMPARE(done.size(), 2); // its own copy is left as it is
+    QVERIFY(!w.w2.Memo1().text().contains(u"Сила удара:"_s));
+    QVERIFY(!QFile::exists(w.dir.file(u"temp.htm"_s)));
+    QCOMPARE(w.logged().size(), 1);
+    QVERIFY(w.logged().first().endsWith(u" Orvix-Avatar - не доступно"_s));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestForm2)
