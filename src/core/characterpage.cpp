@@ -25,14 +25,24 @@ QString number(qint64 v) {
     return QString::number(v);
 }
 
-// Replaces every occurrence, searching on after each replacement so that a base address that
-// itself holds the marker can't make the loop run for ever.
+// Replaces every occurrence in one pass: the search goes on after each replacement, so a base
+// address that itself holds the marker can't make it run for ever, and a big page is copied
+// once rather than once per address.
 void replaceEach(QString& t, const QString& marker, const QString& replacement) {
     qsizetype at = t.indexOf(marker);
+    if (at < 0)
+        return;
+    QString out;
+    out.reserve(t.size() + t.size() / 8);
+    qsizetype from = 0;
     while (at >= 0) {
-        t.replace(at, marker.size(), replacement);
-        at = t.indexOf(marker, at + replacement.size());
+        out += QStringView(t).mid(from, at - from);
+        out += replacement;
+        from = at + marker.size();
+        at = t.indexOf(marker, from);
     }
+    out += QStringView(t).mid(from);
+    t = std::move(out);
 }
 
 } // namespace
