@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/options.h"
 #include "app/settingspanel.h"
+#include "battle/battlechat.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
@@ -96,6 +97,9 @@ int main(int argc, char* argv[]) {
     seed.setLine(18, u"Ёжик в тумане"_s);
     world.setOnline(u"Вася"_s, true);
     world.setOnline(u"Ёжик в тумане"_s, true);
+    world.set(u"Вася"_s, u"battle=shot1&team=1"_s);
+    world.set(u"Knight"_s, u"battle=shot1&team=2&level=7"_s);
+    world.set(u"Тестер"_s, u"battle=shot1&team=2&level=3"_s);
     QFile config(u"config.ex"_s);
     if (!config.open(QIODevice::WriteOnly) ||
         config.write(ConfigStore::EncodeFile(cp1251::encode(seed.text()))) < 0)
@@ -165,6 +169,19 @@ int main(int argc, char* argv[]) {
          },
          nullptr},
         {u"search"_s, [&] { window.info().FindCharExecute(); }, main},
+        {u"battle-chat"_s,
+         [&] {
+             click(child(window, u"XPLabel16"_s));
+             settle(2500);
+             BattleChatPanel& battle = window.battleChat();
+             if (battle.List1->count() > 1) {
+                 battle.List1->item(0)->setSelected(true);
+                 battle.List1->item(1)->setSelected(true);
+                 emit battle.List1->customContextMenuRequested(QPoint(2, 2));
+                 battle.MemoChatInBattle->insertPlainText(u"привет!"_s);
+             }
+         },
+         main},
         {u"w2-friend-page"_s,
          [&] {
              window.friends().on(1)->trigger();
