@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer harness of fuzz/ for the given number of seconds each (default 60),
 # two at a time, on the corpus kept in fuzz/corpus/NAME; findings land in build/fuzz/findings.
+# FUZZ_JOBS sets how many run at once (default: one per core).
 # Needs clang; without it, says so and exits 77 (a skip to ctest).
 #   bench/fuzz.sh [SECONDS] [NAME...]
 set -euo pipefail
@@ -37,7 +38,7 @@ pids=()
 for name in "${names[@]}"; do
     run "$name" > "$build/$name.out" 2>&1 &
     pids+=($!)
-    if [ ${#pids[@]} -ge "$(nproc)" ]; then
+    if [ ${#pids[@]} -ge "${FUZZ_JOBS:-$(nproc)}" ]; then
         wait "${pids[0]}" || status=1
         pids=("${pids[@]:1}")
     fi
