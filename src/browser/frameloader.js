@@ -66,8 +66,14 @@
         } else {
             xhr.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');
         }
+        // A server that takes the request and never answers must not hold up every later one.
+        let timedOut = false;
+        xhr.timeout = job.timeout;
+        xhr.ontimeout = function () { timedOut = true; };
         xhr.onloadend = function () {
-            if (xhr.status !== 0)
+            if (timedOut)
+                console.warn('orvix: no answer from ' + url);
+            else if (xhr.status !== 0)
                 show(win, xhr);
             else if (job.body === null)
                 win.location.href = url; // another origin: a plain navigation

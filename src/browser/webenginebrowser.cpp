@@ -154,6 +154,7 @@ void WebEngineBrowser::loadInFrame(const QString& frame, const QString& address,
     // Percent-encoded Windows-1251, as the game reads its addresses; pure ASCII from here on.
     job.insert(u"url"_s, QString::fromLatin1(WireAddress(address)));
     job.insert(u"body"_s, body ? QJsonValue(QString::fromLatin1(body->toBase64())) : QJsonValue());
+    job.insert(u"timeout"_s, m_timeoutMs);
     const QString call = frameLoaderScript() + u'(' +
                          QString::fromUtf8(QJsonDocument(job).toJson(QJsonDocument::Compact)) +
                          u')';
@@ -213,7 +214,8 @@ void WebEngineBrowser::WhenFrameLoadsDone(std::function<void()> then) {
         then();
         return;
     }
-    pollFrameLoads(std::move(then), QDeadlineTimer(15000));
+    // Each queued load gives up after the time-out; the wait allows for the one under way.
+    pollFrameLoads(std::move(then), QDeadlineTimer(qint64(m_timeoutMs) * 2));
 }
 
 // Scripts run in the order given, so this sees every job queued before it.

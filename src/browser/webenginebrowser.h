@@ -40,6 +40,10 @@ public:
     void WhenFrameLoadsDone(std::function<void()> then) override;
     QString EngineVersion() const override { return QStringLiteral("6.0"); }
 
+    // How long a frame load or post waits for the server's answer.
+    static constexpr int kTimeoutMs = 15000;
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+
 private:
     friend class GamePage;
     void loadInFrame(const QString& frame, const QString& address, const QByteArray* body);
@@ -50,6 +54,7 @@ private:
     QPointer<QWebEngineView> m_view;
     GamePage* m_page = nullptr;
     bool m_loading = false;
+    int m_timeoutMs = kTimeoutMs;
 };
 
 } // namespace orvix
