@@ -184,6 +184,14 @@ Browser& TForm1::WebB() {
     return *m_webB;
 }
 
+void TForm1::setTimeouts(int ms) {
+    m_http->setTimeout(ms);
+    for (WebEngineBrowser* b : {m_webB, m_webChat, m_webOnC, m_webRuk})
+        b->setTimeout(ms);
+    if (m_w2)
+        m_w2->WebB2()->setTimeout(ms);
+}
+
 QWidget& TForm1::ToolBar1() {
     return *m_toolBar;
 }

@@ -79,6 +79,8 @@ public:
     Accounts& accounts() { return *m_accounts; }
     HttpClient& HTTP() { return *m_http; }
     QWidget& ToolBar1();
+    // How long every request of the program waits for a server's answer (tests shorten it).
+    void setTimeouts(int ms);
 
     // The browser that receives a page the game opens in a new window; nullptr lets the engine
     // open a window of its own.
