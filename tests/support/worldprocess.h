@@ -38,6 +38,11 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    // Ends the world at once, as a crash would.
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
 
     // What the world received after entry `since`, less the engine's own favicon fetches.
     QJsonArray log(int since = 0) {
