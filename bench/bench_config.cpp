@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -48,8 +50,30 @@ void measure(const char* name, const QString& text, int rounds) {
         store.LoadConfiguration();
         load.push_back(t.nsecsElapsed());
     }
+    // The reference: the same file read and written atomically as it is, with no coding.
+    QFile saved(QStringLiteral("config.ex"));
+    const QByteArray bytes = saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    saved.close();
+    std::vector<qint64> plainRead, plainWrite;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QSaveFile out(QStringLiteral("plain.ex"));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            std::fprintf(stderr, "plain write failed\n");
+        plainWrite.push_back(t.nsecsElapsed());
+        t.restart();
+        QFile in(QStringLiteral("plain.ex"));
+        if (!in.open(QIODevice::ReadOnly) || in.readAll().size() != bytes.size())
+            std::fprintf(stderr, "plain read failed\n");
+        plainRead.push_back(t.nsecsElapsed());
+    }
     std::printf("%-22s %9lld bytes  load %8.3f ms  save %8.3f ms  (median of %d)\n", name,
                 static_cast<long long>(text.size()), medianMs(load), medianMs(save), rounds);
+    std::printf("%-22s %9lld bytes  read %8.3f ms  write %7.3f ms  (the file as it is, "
+                "atomically)\n",
+                "  reference", static_cast<long long>(bytes.size()), medianMs(plainRead),
+                medianMs(plainWrite));
 }
 
 } // namespace

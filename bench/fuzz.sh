@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer harness of fuzz/ for the given number of seconds each (default 60),
 # two at a time, on the corpus kept in fuzz/corpus/NAME; findings land in build/fuzz/findings.
-# FUZZ_JOBS sets how many run at once (default: one per core).
+# FUZZ_JOBS sets how many run at once (default: one per core); FUZZ_BUILD the build folder.
 # Needs clang; without it, says so and exits 77 (a skip to ctest).
 #   bench/fuzz.sh [SECONDS] [NAME...]
 set -euo pipefail
@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 command -v clang++ >/dev/null || { echo "fuzz: clang++ not found, skipped"; exit 77; }
-build="$root/build/fuzz"
+build="${FUZZ_BUILD:-$root/build/fuzz}"
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
 cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \

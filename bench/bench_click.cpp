@@ -1,0 +1,107 @@
+// Prints the time from a click on a mini-map room to the moment its last request has been
+// handed to the engine, beside the engine's floor: one bare script job handed to the same page.
+// Runs the program's main window against the local world. Figures only.
+#include "app/mainwindow.h"
+#include "app/options.h"
+#include "core/alerts.h"
+#include "browser/webenginebrowser.h"
+#include "session/accounts.h"
+
+#include "worldprocess.h"
+
+#include <QApplication>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace orvix;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// No boxes: a first run's missing config.ex would otherwise wait for a click.
+class QuietAlerts final : public Alerts {
+public:
+    void message(const QString&) override {}
+    void warning(const QString&) override {}
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    PrepareEngineForRoot();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    WorldProcess world;
+    if (!world.start()) {
+        std::fprintf(stderr, "tarvo-world did not start\n");
+        return 1;
+    }
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, world.port()));
+    QTemporaryDir home;
+    QDir::setCurrent(home.path());
+
+    Hosts hosts;
+    QuietAlerts alerts;
+    TForm1 window(QWebEngineProfile::defaultProfile(), hosts, &alerts);
+    window.show();
+    {
+        QSignalSpy loaded(&window.WebB(), &Browser::DocumentComplete);
+        window.accounts().Login(u"Вася"_s, u"vasya"_s);
+        loaded.wait(20000);
+        QTest::qWait(1500);
+    }
+    auto* map = window.findChild<QWidget*>(u"PanelMap"_s);
+    auto* label = window.findChild<QWidget*>(u"XPLabel2"_s);
+    auto* engine = dynamic_cast<WebEngineBrowser*>(&window.WebB());
+    if (!map || !label || !engine)
+        return 2;
+    // Two rooms that keep the map open, so each round is one click.
+    const QStringList rooms = {u"XPButton6"_s, u"XPButton7"_s};
+    // A button of the same window that does nothing: what the click itself costs.
+    QPushButton idle(u"idle"_s, map);
+    idle.setGeometry(0, 0, 40, 17);
+    std::vector<double> click, floor, bare;
+    const int rounds = 41;
+    for (int i = 0; i < rounds; ++i) {
+        if (map->isHidden())
+            QTest::mouseClick(label, Qt::LeftButton);
+        idle.show();
+        QElapsedTimer idleClick;
+        idleClick.start();
+        QTest::mouseClick(&idle, Qt::LeftButton);
+        bare.push_back(double(idleClick.nsecsElapsed()) / 1e6);
+        auto* room = map->findChild<QPushButton*>(rooms[i % 2]);
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(room, Qt::LeftButton); // returns once every request is handed over
+        click.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        engine->page()->runJavaScript(u"0"_s, QWebEngineScript::ApplicationWorld);
+        floor.push_back(double(t.nsecsElapsed()) / 1e6);
+        bool done = false;
+        engine->WhenFrameLoadsDone([&] { done = true; });
+        if (!QTest::qWaitFor([&] { return done; }, 20000))
+            std::fprintf(stderr, "round %d: the game did not answer in time\n", i);
+    }
+    std::printf("mini-map click to its last request handed to the engine, median of %d:\n",
+                rounds);
+    std::printf("  click (two posts and the chat refresh): %7.3f ms\n", median(click));
+    std::printf("  a click that does nothing:              %7.3f ms\n", median(bare));
+    std::printf("  engine floor (one bare script job):     %7.3f ms\n", median(floor));
+    return 0;
+}

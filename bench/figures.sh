@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Every figure of the project in one run, each beside its reference measured in the same run:
+# start-up time and memory beside a one-view engine program, page capture beside the engine's
+# own outerHTML, the character page copy, configuration load and save beside the plain file,
+# the backpack reader, and a mini-map click beside a click that does nothing.
+#   bench/figures.sh [ROUNDS]   (start-up rounds, default 3)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh" >/dev/null
+build="$root/build"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+quiet() { grep -v -e '^  \*' -e '^QINFO' -e 'propagateSizeHints' -e '^$' -e 'Sandboxing' \
+    -e 'GL Type' -e 'Surface' -e 'QSG' -e 'Using ' -e 'Init Parameters' -e 'qt.webengine' || true; }
+cd "$(mktemp -d)"
+echo "== start-up =="
+python3 "$root/bench/startup.py" "$build" "${1:-3}" 2>&1 | quiet
+echo "== page capture =="
+"$build/bench/bench_capture" 2>&1 | quiet
+echo "== character page copy =="
+"$build/bench/bench_charpage" 2>&1 | quiet
+echo "== configuration =="
+"$build/bench/bench_config" 2>&1 | quiet
+echo "== backpack reader =="
+"$build/bench/bench_backpack" 2>&1 | quiet
+echo "== mini-map click =="
+"$build/bench/bench_click" 2>&1 | quiet
