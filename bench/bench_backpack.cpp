@@ -54,9 +54,8 @@ int main() {
         const char* name;
         int items, locked;
     };
-    const Case cases[] = {{"25 items", 25, 0},
-                          {"2,500 items", 2500, 0},
-                          {"2,475 locked, then 25", 2500, 2475}};
+    const Case cases[] = {
+        {"25 items", 25, 0}, {"2,500 items", 2500, 0}, {"2,475 locked, then 25", 2500, 2475}};
     double base = 0;
     for (const Case& c : cases) {
         const QString text = page(c.items, c.locked);

@@ -85,13 +85,12 @@ int main(int argc, char* argv[]) {
         QEventLoop wait;
         QElapsedTimer t;
         t.start();
-        browser.page()->runJavaScript(
-            QStringLiteral("document.documentElement.outerHTML"), QWebEngineScript::ApplicationWorld,
-            [&](const QVariant& v) {
-                outerHtml = v.toString();
-                outerSize = outerHtml.size();
-                wait.quit();
-            });
+        browser.page()->runJavaScript(QStringLiteral("document.documentElement.outerHTML"),
+                                      QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                          outerHtml = v.toString();
+                                          outerSize = outerHtml.size();
+                                          wait.quit();
+                                      });
         wait.exec();
         outer.push_back(double(t.nsecsElapsed()) / 1e6);
 
@@ -118,8 +117,9 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(outerSize));
     std::printf("  old-form capture:            %7.2f ms (%lld characters)\n", c,
                 static_cast<long long>(captureSize));
-    std::printf("    of which reading the serialisation: %6.2f ms, writing the old form: %6.2f ms\n",
-                median(parse), median(write));
+    std::printf(
+        "    of which reading the serialisation: %6.2f ms, writing the old form: %6.2f ms\n",
+        median(parse), median(write));
     std::printf("  ratio: %.2fx (goal: at most 1.50x)\n", c / o);
     return log.lines().isEmpty() ? 0 : 1;
 }

@@ -52,23 +52,22 @@ int main() {
     const QString html = page(300 * 1024);
     const QString base = QStringLiteral("http://www.tarvo.test/");
     const QString photoList = QString::fromUtf8("SirKnight|sirkn\nВася=vas01\n");
-    const QString photo = QStringLiteral("<IMG src=\"http://www.orvix.test/orvix/foto/sirkn.gif\">");
+    const QString photo =
+        QStringLiteral("<IMG src=\"http://www.orvix.test/orvix/foto/sirkn.gif\">");
     const int rounds = 21;
 
     QString summary, rewritten, withPhoto;
     QByteArray file;
     const auto summarise = [&] {
         const QByteArray bytes = cp1251::encode(html);
-        summary = BuildBonusSummary(html, [&](const char* key) {
-            return qint64(BD1dll(bytes.constData(), key));
-        });
+        summary = BuildBonusSummary(
+            html, [&](const char* key) { return qint64(BD1dll(bytes.constData(), key)); });
     };
     const auto rewrite = [&] { rewritten = RewriteCharacterPage(html, summary, base); };
     const auto column = [&] {
-        withPhoto = InsertPhotoColumn(rewritten, PhotoKey(photoList, ReadCharacterPage(html).name)
-                                                         .isEmpty()
-                                                     ? QString()
-                                                     : photo);
+        withPhoto = InsertPhotoColumn(
+            rewritten,
+            PhotoKey(photoList, ReadCharacterPage(html).name).isEmpty() ? QString() : photo);
     };
     const auto encode = [&] { file = cp1251::encode(withPhoto); };
     const double tSummary = medianMs(summarise, rounds);

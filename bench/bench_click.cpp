@@ -3,8 +3,8 @@
 // Runs the program's main window against the local world. Figures only.
 #include "app/mainwindow.h"
 #include "app/options.h"
-#include "core/alerts.h"
 #include "browser/webenginebrowser.h"
+#include "core/alerts.h"
 #include "session/accounts.h"
 
 #include "worldprocess.h"
@@ -98,8 +98,7 @@ int main(int argc, char* argv[]) {
         if (!QTest::qWaitFor([&] { return done; }, 20000))
             std::fprintf(stderr, "round %d: the game did not answer in time\n", i);
     }
-    std::printf("mini-map click to its last request handed to the engine, median of %d:\n",
-                rounds);
+    std::printf("mini-map click to its last request handed to the engine, median of %d:\n", rounds);
     std::printf("  click (two posts and the chat refresh): %7.3f ms\n", median(click));
     std::printf("  a click that does nothing:              %7.3f ms\n", median(bare));
     std::printf("  engine floor (one bare script job):     %7.3f ms\n", median(floor));

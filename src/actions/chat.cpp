@@ -17,12 +17,12 @@ struct NamedColor {
 };
 
 const NamedColor kChatColors[] = {
-    {u"Black", QColor(0, 0, 0)},        {u"Fuchsia", QColor(255, 0, 255)},
-    {u"Blue", QColor(0, 0, 255)},       {u"Gray", QColor(128, 128, 128)},
-    {u"Green", QColor(0, 128, 0)},      {u"Maroon", QColor(128, 0, 0)},
-    {u"Navy", QColor(0, 0, 128)},       {u"Olive", QColor(128, 128, 0)},
-    {u"Purple", QColor(128, 0, 128)},   {u"Teal", QColor(0, 128, 128)},
-    {u"Orange", QColor(255, 128, 64)},  {u"Chocolate", QColor(128, 64, 64)},
+    {u"Black", QColor(0, 0, 0)},       {u"Fuchsia", QColor(255, 0, 255)},
+    {u"Blue", QColor(0, 0, 255)},      {u"Gray", QColor(128, 128, 128)},
+    {u"Green", QColor(0, 128, 0)},     {u"Maroon", QColor(128, 0, 0)},
+    {u"Navy", QColor(0, 0, 128)},      {u"Olive", QColor(128, 128, 0)},
+    {u"Purple", QColor(128, 0, 128)},  {u"Teal", QColor(0, 128, 128)},
+    {u"Orange", QColor(255, 128, 64)}, {u"Chocolate", QColor(128, 64, 64)},
 };
 
 constexpr int kCycle = 100;

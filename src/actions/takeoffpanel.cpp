@@ -20,18 +20,17 @@ struct SlotButton {
 };
 
 const SlotButton kSlots[] = {
-    {u"Шапка", u"XPButton25", u"9", 56, 16},  {u"Клипсы", u"XPButton28", u"1", 8, 32},
-    {u"Кулон", u"XPButton26", u"2", 56, 32},  {u"Щит", u"XPButton30", u"10", 104, 32},
-    {u"Пушка", u"XPButton31", u"3", 8, 48},   {u"Бронь", u"XPButton27", u"4", 56, 48},
+    {u"Шапка", u"XPButton25", u"9", 56, 16},   {u"Клипсы", u"XPButton28", u"1", 8, 32},
+    {u"Кулон", u"XPButton26", u"2", 56, 32},   {u"Щит", u"XPButton30", u"10", 104, 32},
+    {u"Пушка", u"XPButton31", u"3", 8, 48},    {u"Бронь", u"XPButton27", u"4", 56, 48},
     {u"Перчи", u"XPButton37", u"11", 104, 48}, {u"Тапы", u"XPButton29", u"12", 56, 64},
-    {u"к1", u"XPButton32", u"6", 52, 84},     {u"к2", u"XPButton33", u"7", 71, 84},
-    {u"к3", u"XPButton34", u"8", 90, 84},     {u"Все", u"XPButton36", u"", 56, 104},
+    {u"к1", u"XPButton32", u"6", 52, 84},      {u"к2", u"XPButton33", u"7", 71, 84},
+    {u"к3", u"XPButton34", u"8", 90, 84},      {u"Все", u"XPButton36", u"", 56, 104},
 };
 
 } // namespace
 
-TakeOffPanel::TakeOffPanel(GameNavigation& nav, std::function<void()> afterTakeOff,
-                           QWidget* parent)
+TakeOffPanel::TakeOffPanel(GameNavigation& nav, std::function<void()> afterTakeOff, QWidget* parent)
     : FloatingPanel(u"PanelSnyt"_s, QRect(392, 26, 169, 143), parent), m_nav(nav),
       m_afterTakeOff(std::move(afterTakeOff)) {
     auto* group = new QGroupBox(u"Снять одежду:"_s, this);

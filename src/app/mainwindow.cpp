@@ -5,12 +5,12 @@
 #include "actions/phrasespanel.h"
 #include "actions/takeoffpanel.h"
 #include "app/aboutpanel.h"
-#include "battle/battlechat.h"
 #include "app/autorizepanel.h"
 #include "app/esckey.h"
 #include "app/floatingpanel.h"
 #include "app/httpclient.h"
 #include "app/settingspanel.h"
+#include "battle/battlechat.h"
 #include "browser/webenginebrowser.h"
 #include "core/gameaddress.h"
 #include "core/programdir.h"
@@ -89,8 +89,8 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
 
     m_settings = new SettingsPanel(central);
     m_map = new MapPanel(m_nav, central);
-    m_phrases = new PhrasesPanel(m_chat, m_config, m_store,
-                                 [this](const Status& s) { reportFailure(s); }, central);
+    m_phrases = new PhrasesPanel(
+        m_chat, m_config, m_store, [this](const Status& s) { reportFailure(s); }, central);
     m_backpack = new BackpackPanel(*m_webRuk, m_nav, m_log, central);
     m_takeOff = new TakeOffPanel(
         m_nav,
@@ -103,15 +103,15 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     m_about = new AboutPanel(Hosts::base(m_hosts.makers), central);
     connect(m_about, &AboutPanel::siteRequested, this, &TForm1::OpenMakersSite);
     connect(aboutItem, &QAction::triggered, m_about, &FloatingPanel::Toggle);
-    m_friends = new FriendsList(
-        m_config, m_store, m_nav,
-        FriendsList::Hooks{[this](const QString& address) { OpenInW2(address); },
-                           [this] {
-                               if (m_w2)
-                                   m_w2->hide();
-                           },
-                           [this](const Status& s) { reportFailure(s); }},
-        central);
+    m_friends =
+        new FriendsList(m_config, m_store, m_nav,
+                        FriendsList::Hooks{[this](const QString& address) { OpenInW2(address); },
+                                           [this] {
+                                               if (m_w2)
+                                                   m_w2->hide();
+                                           },
+                                           [this](const Status& s) { reportFailure(s); }},
+                        central);
     m_friends->FillMenu(friendsMenu);
     m_info = new InfoLinks(m_hosts,
                            InfoLinks::Hooks{[this](const QString& address) { OpenInW2(address); },
@@ -294,8 +294,8 @@ void TForm1::setSecondWindow(TForm2* w2) {
         pages->CheckCharacterPage(html);
     };
     w2->RedirectBattleLog = [this, w2] {
-        const QString to =
-            AnalyserAddress(FindBattleLog(w2->UrlEdit->text(), m_hosts), CurrentAnalyser(), m_hosts);
+        const QString to = AnalyserAddress(FindBattleLog(w2->UrlEdit->text(), m_hosts),
+                                           CurrentAnalyser(), m_hosts);
         if (!to.isEmpty())
             w2->WebB2()->Navigate(to);
     };

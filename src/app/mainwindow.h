@@ -1,8 +1,8 @@
 #pragma once
 
 #include "actions/chat.h"
-#include "core/battlelog.h"
 #include "app/messageboxalerts.h"
+#include "core/battlelog.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "core/diagnosticlog.h"
@@ -124,7 +124,7 @@ private:
     std::unique_ptr<Accounts> m_accounts;
     AutorizePanel* m_autorize = nullptr;
     QList<QAction*> m_accountItems; // N01 to N05
-    QPointer<TForm2> m_w2; // W2 may go first when a caller tears both down
+    QPointer<TForm2> m_w2;          // W2 may go first when a caller tears both down
 
     QFrame* m_toolBar;
     QFrame* m_panelMenu;

@@ -25,17 +25,17 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     all->setGeometry(4, 2, 206, 214);
 
     XPGroupBox11 = placed(new QGroupBox(u"System:"_s, all), u"XPGroupBox11"_s, {6, 16, 194, 72});
-    Check1 = placed(new QCheckBox(u"Не сохранять L/P"_s, XPGroupBox11), u"Check1"_s,
-                    {8, 15, 180, 17});
-    Check2 = placed(new QCheckBox(u"Не использовать W2"_s, XPGroupBox11), u"Check2"_s,
-                    {8, 33, 180, 17});
+    Check1 =
+        placed(new QCheckBox(u"Не сохранять L/P"_s, XPGroupBox11), u"Check1"_s, {8, 15, 180, 17});
+    Check2 =
+        placed(new QCheckBox(u"Не использовать W2"_s, XPGroupBox11), u"Check2"_s, {8, 33, 180, 17});
     Check3 = placed(new QCheckBox(u"Использовать Esc для W2"_s, XPGroupBox11), u"Check3"_s,
                     {8, 51, 180, 17});
 
     auto* friends = new QGroupBox(u"Знакомые OnLine: "_s, all);
     friends->setGeometry(6, 92, 194, 40);
-    XPCheckBox1 = placed(new QCheckBox(u"Проверять,"_s, friends), u"XPCheckBox1"_s,
-                         {8, 16, 80, 17});
+    XPCheckBox1 =
+        placed(new QCheckBox(u"Проверять,"_s, friends), u"XPCheckBox1"_s, {8, 16, 80, 17});
     auto* every = new QLabel(u"каждые"_s, friends);
     every->setGeometry(90, 16, 42, 17);
     XPLabel9 = new ClickLabel(u"XPLabel9"_s, u"<"_s, friends);
@@ -55,8 +55,9 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     analyser->setGeometry(6, 136, 194, 72);
     const QString captions[4] = {u"SH"_s, u"Velnar"_s, u"Tarvo"_s, u"Нет"_s};
     for (int i = 0; i < 4; ++i)
-        RB[i] = placed(new QRadioButton(captions[i], analyser), u"RB%1"_s.arg(i + 1),
-                       {8 + (i % 2) * 92, 16 + (i / 2) * 24, 84, 17}); // read across: SH, Velnar, ...
+        RB[i] =
+            placed(new QRadioButton(captions[i], analyser), u"RB%1"_s.arg(i + 1),
+                   {8 + (i % 2) * 92, 16 + (i / 2) * 24, 84, 17}); // read across: SH, Velnar, ...
 
     XPButton45 = placed(new QPushButton(u"Сохранить"_s, this), u"XPButton45"_s, {4, 222, 90, 21});
     XPButton46 = placed(new QPushButton(u"X"_s, this), u"XPButton46"_s, {192, 224, 17, 17});

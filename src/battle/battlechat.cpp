@@ -47,8 +47,8 @@ QStringList entries(const QListWidget* list) {
 BattleChatPanel::BattleChatPanel(HttpClient& http, GameNavigation& nav, Browser& webChat,
                                  const Chat& chat, const Hosts& hosts, DiagnosticLog& log,
                                  Alerts& alerts, Hooks hooks, QWidget* parent)
-    : FloatingPanel(u"XPPanelPrBatt"_s, QRect(264, 24, 326, 406), parent), m_http(http),
-      m_nav(nav), m_webChat(webChat), m_chat(chat), m_hosts(hosts), m_log(log), m_alerts(alerts),
+    : FloatingPanel(u"XPPanelPrBatt"_s, QRect(264, 24, 326, 406), parent), m_http(http), m_nav(nav),
+      m_webChat(webChat), m_chat(chat), m_hosts(hosts), m_log(log), m_alerts(alerts),
       m_hooks(std::move(hooks)) {
     auto* all = new QGroupBox(u"Приват в бою:"_s, this);
     all->setGeometry(4, 2, 318, 264);

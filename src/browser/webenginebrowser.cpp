@@ -8,13 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-#include <QTimer>
 
 namespace orvix {
 
@@ -199,8 +199,7 @@ void WebEngineBrowser::Document(DocumentCallback done) {
                                   return;
                               }
                               const QVariantList parts = snapshot.toList();
-                              if (parts.size() != 2 ||
-                                  parts[0].typeId() != QMetaType::QString ||
+                              if (parts.size() != 2 || parts[0].typeId() != QMetaType::QString ||
                                   parts[1].typeId() != QMetaType::QString) {
                                   done(nullptr);
                                   return;
@@ -222,16 +221,14 @@ void WebEngineBrowser::WhenFrameLoadsDone(std::function<void()> then) {
 void WebEngineBrowser::pollFrameLoads(std::function<void()> then, QDeadlineTimer deadline) {
     static const QString busy = u"(function () { const f = window.__orvixFrames;"
                                 u" return !!f && (f.busy || f.queue.length > 0); })()"_s;
-    m_page->runJavaScript(busy, QWebEngineScript::ApplicationWorld,
-                          [this, then, deadline](const QVariant& pending) {
-                              if (pending.toBool() && !deadline.hasExpired())
-                                  QTimer::singleShot(50, this,
-                                                     [this, then, deadline] {
-                                                         pollFrameLoads(then, deadline);
-                                                     });
-                              else
-                                  then();
-                          });
+    m_page->runJavaScript(
+        busy, QWebEngineScript::ApplicationWorld, [this, then, deadline](const QVariant& pending) {
+            if (pending.toBool() && !deadline.hasExpired())
+                QTimer::singleShot(50, this,
+                                   [this, then, deadline] { pollFrameLoads(then, deadline); });
+            else
+                then();
+        });
 }
 
 QWebEnginePage* WebEngineBrowser::openNewWindow() {

@@ -13,7 +13,7 @@ struct BackpackReading {
         QString number;
     };
     bool isBackpackPage = false;
-    QString weight; // the text between "Рюкзак (масса: " and ")</B>"
+    QString weight;    // the text between "Рюкзак (масса: " and ")</B>"
     QList<Item> items; // at most kBackpackRows, in page order
 };
 

@@ -30,8 +30,10 @@ BattleLogAddress FindBattleLog(const QString& address, const Hosts& hosts) {
     const struct {
         QString prefix, base;
     } forms[] = {
-        {u"http://"_s + hosts.ysmer + u"/logs.pl?log="_s, u"http://"_s + hosts.ysmer + u"/logs.pl?"_s},
-        {u"http://"_s + hosts.krall + u"/logs.pl?log="_s, u"http://"_s + hosts.krall + u"/logs.pl?"_s},
+        {u"http://"_s + hosts.ysmer + u"/logs.pl?log="_s,
+         u"http://"_s + hosts.ysmer + u"/logs.pl?"_s},
+        {u"http://"_s + hosts.krall + u"/logs.pl?log="_s,
+         u"http://"_s + hosts.krall + u"/logs.pl?"_s},
         {u"http://"_s + hosts.bruvik + u"/logs.pl?log="_s,
          u"http://"_s + hosts.bruvik + u"/logs.pl?"_s},
         {u"http://"_s + mainDomain(hosts) + u"/logs.pl?log="_s, www},

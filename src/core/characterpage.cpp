@@ -14,10 +14,10 @@ struct Ring {
 };
 
 const Ring kRings[] = {
-    {u"i/ring5.gif", 71, 0, 0, 0, 0, 0},      {u"i/ring2.gif", 52, 15, 15, 15, 15, 3},
-    {u"i/ring4.gif", 18, 0, 0, 0, 0, 0},      {u"i/ring6.gif", 18, 0, 0, 0, 0, 0},
-    {u"i/ring3.gif", 20, 0, 0, 0, 0, 0},      {u"i/ring1.gif", 30, 0, 5, 10, 0, 0},
-    {u"i/ring7.gif", 32, 5, 5, 5, 5, 3},      {u"i/aring8.gif", 150, 0, 0, 0, 0, 0},
+    {u"i/ring5.gif", 71, 0, 0, 0, 0, 0},        {u"i/ring2.gif", 52, 15, 15, 15, 15, 3},
+    {u"i/ring4.gif", 18, 0, 0, 0, 0, 0},        {u"i/ring6.gif", 18, 0, 0, 0, 0, 0},
+    {u"i/ring3.gif", 20, 0, 0, 0, 0, 0},        {u"i/ring1.gif", 30, 0, 5, 10, 0, 0},
+    {u"i/ring7.gif", 32, 5, 5, 5, 5, 3},        {u"i/aring8.gif", 150, 0, 0, 0, 0, 0},
     {u"i/ringysmer.gif", 110, 0, 40, 40, 0, 0},
 };
 

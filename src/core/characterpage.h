@@ -9,9 +9,9 @@ namespace orvix {
 
 // The quantities the summary asks the makers' library for, in the order it asks.
 inline constexpr std::array<const char*, 17> kBonusKeys = {
-    "mani",     "mf_krit", "mf_pro_krit", "mf_uv",     "mf_pro_uv", "br_gol",
-    "br_korp",  "br_nog",  "um_knife",    "um_axe",    "um_dubina", "um_asword",
-    "pov_min",  "pov_max", "art",         "si_min",    "si_max"};
+    "mani",    "mf_krit", "mf_pro_krit", "mf_uv",  "mf_pro_uv", "br_gol",
+    "br_korp", "br_nog",  "um_knife",    "um_axe", "um_dubina", "um_asword",
+    "pov_min", "pov_max", "art",         "si_min", "si_max"};
 
 struct CharacterPageInfo {
     bool characterPage = false;

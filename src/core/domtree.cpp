@@ -50,12 +50,23 @@ QString escaped(const QString& text, bool attribute) {
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'&': out += u"&amp;"; break;
-        case 0xA0: out += u"&nbsp;"; break;
-        case u'"': out += attribute ? u"&quot;"_s : u"\""_s; break;
-        case u'<': out += attribute ? u"<"_s : u"&lt;"_s; break;
-        case u'>': out += attribute ? u">"_s : u"&gt;"_s; break;
-        default: out += c;
+        case u'&':
+            out += u"&amp;";
+            break;
+        case 0xA0:
+            out += u"&nbsp;";
+            break;
+        case u'"':
+            out += attribute ? u"&quot;"_s : u"\""_s;
+            break;
+        case u'<':
+            out += attribute ? u"<"_s : u"&lt;"_s;
+            break;
+        case u'>':
+            out += attribute ? u">"_s : u"&gt;"_s;
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -16,13 +16,13 @@ const std::unordered_map<Key, quint8>& table() {
             for (const char16_t* n : names)
                 m[Key(n)] |= flag;
         };
-        add({u"br", u"hr", u"img", u"input", u"meta", u"link", u"base", u"area", u"param",
-             u"col", u"frame", u"embed", u"wbr", u"basefont", u"bgsound", u"keygen", u"source",
-             u"track"},
+        add({u"br", u"hr", u"img", u"input", u"meta", u"link", u"base", u"area", u"param", u"col",
+             u"frame", u"embed", u"wbr", u"basefont", u"bgsound", u"keygen", u"source", u"track"},
             Void);
-        add({u"p", u"div", u"hr", u"table", u"ul", u"ol", u"dl", u"li", u"dt", u"dd", u"h1",
-             u"h2", u"h3", u"h4", u"h5", u"h6", u"blockquote", u"pre", u"form", u"center",
-             u"address", u"body", u"head", u"fieldset", u"noscript", u"menu", u"dir"},
+        add({u"p",    u"div",  u"hr",         u"table",    u"ul",   u"ol",     u"dl",
+             u"li",   u"dt",   u"dd",         u"h1",       u"h2",   u"h3",     u"h4",
+             u"h5",   u"h6",   u"blockquote", u"pre",      u"form", u"center", u"address",
+             u"body", u"head", u"fieldset",   u"noscript", u"menu", u"dir"},
             Block);
         add({u"html", u"head", u"table", u"thead", u"tbody", u"tfoot", u"tr", u"colgroup", u"ul",
              u"ol", u"dl", u"select", u"frameset", u"menu", u"dir"},

@@ -26,11 +26,11 @@ using namespace html;
 
 enum AttributeFlag : quint8 {
     Known = 1,
-    Url = 2,       // always quoted
-    Boolean = 4,   // written bare, without a value
+    Url = 2,        // always quoted
+    Boolean = 4,    // written bare, without a value
     Enumerated = 8, // value lower-cased
-    Colour = 16,   // "#RRGGBB" lower-cased
-    Quoted = 32,   // always quoted (style)
+    Colour = 16,    // "#RRGGBB" lower-cased
+    Quoted = 32,    // always quoted (style)
 };
 
 struct AttributeInfo {
@@ -42,13 +42,13 @@ const std::unordered_map<Key, AttributeInfo>& attributeInfo() {
     static const std::unordered_map<Key, AttributeInfo> map = [] {
         std::unordered_map<Key, AttributeInfo> m;
         for (const char16_t* n :
-             {u"cellSpacing", u"cellPadding", u"vAlign",      u"bgColor",     u"colSpan",
-              u"noWrap",      u"accessKey",   u"topMargin",   u"leftMargin",  u"aLink",
-              u"vLink",       u"maxLength",   u"rowSpan",     u"tabIndex",    u"readOnly",
-              u"borderColor", u"frameBorder", u"noShade",     u"noHref",      u"isMap",
-              u"useMap",      u"hSpace",      u"vSpace",      u"dateTime",    u"longDesc",
-              u"marginWidth", u"marginHeight", u"noResize",   u"encType",     u"bottomMargin",
-              u"rightMargin", u"codeBase",    u"codeType",    u"valueType"}) {
+             {u"cellSpacing", u"cellPadding",  u"vAlign",    u"bgColor",    u"colSpan",
+              u"noWrap",      u"accessKey",    u"topMargin", u"leftMargin", u"aLink",
+              u"vLink",       u"maxLength",    u"rowSpan",   u"tabIndex",   u"readOnly",
+              u"borderColor", u"frameBorder",  u"noShade",   u"noHref",     u"isMap",
+              u"useMap",      u"hSpace",       u"vSpace",    u"dateTime",   u"longDesc",
+              u"marginWidth", u"marginHeight", u"noResize",  u"encType",    u"bottomMargin",
+              u"rightMargin", u"codeBase",     u"codeType",  u"valueType"}) {
             static std::deque<std::u16string> lowered; // the keys' storage, never moved
             std::u16string& lower = lowered.emplace_back(n);
             for (char16_t& c : lower)
@@ -58,18 +58,18 @@ const std::unordered_map<Key, AttributeInfo>& attributeInfo() {
         }
         m[Key(u"accept-charset")] = {u"acceptCharset", Known};
         for (const char16_t* n :
-             {u"href",     u"src",     u"width",    u"height",   u"border",   u"target",
-              u"align",    u"color",   u"face",     u"size",     u"name",     u"id",
-              u"type",     u"value",   u"alt",      u"title",    u"class",    u"style",
-              u"lang",     u"language", u"dir",     u"rel",      u"rev",      u"content",
-              u"charset",  u"http-equiv", u"method", u"action",  u"for",      u"checked",
-              u"selected", u"disabled", u"multiple", u"text",    u"link",     u"background",
-              u"clear",    u"span",    u"start",    u"compact",  u"shape",    u"coords",
-              u"scrolling", u"rows",   u"cols",     u"wrap",     u"label",    u"summary",
-              u"frame",    u"rules",   u"axis",     u"headers",  u"scope",    u"abbr",
-              u"char",     u"defer",   u"event",    u"media",    u"hreflang", u"profile",
-              u"version",  u"scheme",  u"lowsrc",   u"accept",   u"declare",  u"data",
-              u"classid",  u"archive", u"standby",  u"cite"})
+             {u"href",      u"src",        u"width",    u"height",  u"border",   u"target",
+              u"align",     u"color",      u"face",     u"size",    u"name",     u"id",
+              u"type",      u"value",      u"alt",      u"title",   u"class",    u"style",
+              u"lang",      u"language",   u"dir",      u"rel",     u"rev",      u"content",
+              u"charset",   u"http-equiv", u"method",   u"action",  u"for",      u"checked",
+              u"selected",  u"disabled",   u"multiple", u"text",    u"link",     u"background",
+              u"clear",     u"span",       u"start",    u"compact", u"shape",    u"coords",
+              u"scrolling", u"rows",       u"cols",     u"wrap",    u"label",    u"summary",
+              u"frame",     u"rules",      u"axis",     u"headers", u"scope",    u"abbr",
+              u"char",      u"defer",      u"event",    u"media",   u"hreflang", u"profile",
+              u"version",   u"scheme",     u"lowsrc",   u"accept",  u"declare",  u"data",
+              u"classid",   u"archive",    u"standby",  u"cite"})
             m[Key(n)].flags |= Known;
         const auto add = [&](std::initializer_list<const char16_t*> names, quint8 flag) {
             for (const char16_t* n : names)
@@ -77,8 +77,8 @@ const std::unordered_map<Key, AttributeInfo>& attributeInfo() {
         };
         // Keys added here already exist above, so the views stay on static text.
         add({u"href", u"src", u"background", u"action", u"lowsrc", u"longdesc", u"usemap"}, Url);
-        add({u"nowrap", u"checked", u"selected", u"disabled", u"readonly", u"multiple",
-             u"noshade", u"noresize", u"nohref", u"ismap", u"compact", u"defer", u"declare"},
+        add({u"nowrap", u"checked", u"selected", u"disabled", u"readonly", u"multiple", u"noshade",
+             u"noresize", u"nohref", u"ismap", u"compact", u"defer", u"declare"},
             Boolean);
         add({u"valign", u"align", u"clear", u"method", u"shape", u"scrolling", u"dir", u"rules",
              u"frame"},
@@ -173,7 +173,8 @@ void writeAttribute(QString& out, QStringView name, QStringView value) {
     out += u'=';
     if (quoted)
         out += u'"';
-    const bool lower = (info.flags & Enumerated) || ((info.flags & Colour) && value.startsWith(u'#'));
+    const bool lower =
+        (info.flags & Enumerated) || ((info.flags & Colour) && value.startsWith(u'#'));
     // The old engine wrote a non-breaking space in a value as the character itself.
     const QString plain =
         v.hasNbsp ? value.toString().replace(u"&nbsp;"_s, QString(QChar(0xA0))) : QString();

@@ -60,9 +60,8 @@ FriendsEditor::FriendsEditor(QWidget* parent)
 
 FriendsList::FriendsList(ConfigList& config, ConfigStore& store, const GameNavigation& nav,
                          Hooks hooks, QWidget* panelParent)
-    : QObject(panelParent), m_config(config), m_store(store), m_nav(nav),
-      m_hooks(std::move(hooks)), m_new(new QAction(u"Ред. список..."_s, this)),
-      m_editor(new FriendsEditor(panelParent)) {
+    : QObject(panelParent), m_config(config), m_store(store), m_nav(nav), m_hooks(std::move(hooks)),
+      m_new(new QAction(u"Ред. список..."_s, this)), m_editor(new FriendsEditor(panelParent)) {
     m_new->setObjectName(u"New"_s);
     connect(m_new, &QAction::triggered, this, &FriendsList::OpenFriendsEditor);
     for (int slot = 1; slot <= kFriendSlots; ++slot) {

@@ -54,9 +54,8 @@ FriendsOnline::FriendsOnline(Browser& webOnC, DiagnosticLog& log, const FriendsL
 
     connect(&m_label7, &ClickLabel::clicked, this, [this] { m_popOn->popup(QCursor::pos()); });
     m_label7.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&m_label7, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        m_popOnRefer->popup(m_label7.mapToGlobal(at));
-    });
+    connect(&m_label7, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_popOnRefer->popup(m_label7.mapToGlobal(at)); });
 
     m_timer.setObjectName(u"TimerOnChar"_s);
     connect(&m_timer, &QTimer::timeout, this, &FriendsOnline::XPCheckBox1Click);

@@ -73,8 +73,7 @@ InfoLinks::InfoLinks(const Hosts& hosts, Hooks hooks, QWidget* panelParent)
         // The host is looked up when chosen, so a changed host name is followed.
         connect(item, &QAction::triggered, this, [this, &link] {
             if (m_hooks.openInW2)
-                m_hooks.openInW2(u"http://"_s + m_hosts.*link.host +
-                                 QString::fromUtf16(link.path));
+                m_hooks.openInW2(u"http://"_s + m_hosts.*link.host + QString::fromUtf16(link.path));
         });
         m_actions << item;
     }

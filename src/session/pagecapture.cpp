@@ -9,13 +9,13 @@ namespace orvix {
 using namespace Qt::StringLiterals;
 
 void CapturePageHtml(Browser& source, PageBuffer& buffer, DiagnosticLog& log,
-                     std::function<void(const QString& html)> done,
-                     std::function<void()> failed) {
+                     std::function<void(const QString& html)> done, std::function<void()> failed) {
     buffer.clear();
     const int generation = ++*buffer.m_generation;
     std::weak_ptr<int> alive = buffer.m_generation;
     PageBuffer* target = &buffer;
-    source.Document([=, &log, done = std::move(done), failed = std::move(failed)](std::shared_ptr<const DomTree> root) {
+    source.Document([=, &log, done = std::move(done),
+                     failed = std::move(failed)](std::shared_ptr<const DomTree> root) {
         const auto current = alive.lock();
         if (!current || *current != generation)
             return;

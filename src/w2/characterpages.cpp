@@ -32,8 +32,8 @@ bool isTempFile(const QString& address) {
 
 } // namespace
 
-CharacterPages::CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts,
-                               DiagnosticLog& log, QObject* parent)
+CharacterPages::CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts, DiagnosticLog& log,
+                               QObject* parent)
     : QObject(parent), m_w2(w2), m_http(http), m_hosts(hosts), m_log(log),
       m_library([](const QByteArray& page, const char* key) {
           return qint32(BD1dll(page.constData(), key));
@@ -78,8 +78,8 @@ void CharacterPages::EnhanceCharacterPage(const QString& html) {
             return;
         }
         const QString address = Hosts::base(m_hosts.makers) + u"orvix/foto/"_s + key + u".htm"_s;
-        m_http.Get(WireUrl(address), [this, page, generation, address](
-                                         bool ok, const QByteArray& body, const QString&) {
+        m_http.Get(WireUrl(address), [this, page, generation,
+                                      address](bool ok, const QByteArray& body, const QString&) {
             if (!stillCurrent(generation))
                 return;
             // A photo that can't be had costs the photo, not the rest of the copy.

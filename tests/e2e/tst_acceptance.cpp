@@ -165,7 +165,8 @@ void TestAcceptance::loginFromTheAccountMenu() {
 
 void TestAcceptance::miniMapMovesTheCharacter() {
     click(u"XPLabel2"_s);
-    auto* hall = m_window->findChild<QWidget*>(u"PanelMap"_s)->findChild<QPushButton*>(u"XPButton6"_s);
+    auto* hall =
+        m_window->findChild<QWidget*>(u"PanelMap"_s)->findChild<QPushButton*>(u"XPButton6"_s);
     QCOMPARE(hall->text(), u"Зал войнов 1"_s);
     QTest::mouseClick(hall, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_world.roomOf(kLogin), 5, 15000);
@@ -187,9 +188,8 @@ void TestAcceptance::backpackAndTakingOff() {
     BackpackPanel& backpack = m_window->backpack();
     QTRY_VERIFY_WITH_TIMEOUT(backpack.row(1)->text() == u"Шлем стражника"_s, 15000);
     QTest::mouseClick(backpack.row(1), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        me().value(u"worn"_s).toObject().value(u"w9"_s).toString(),
-        u"Шлем стражника"_s, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(me().value(u"worn"_s).toObject().value(u"w9"_s).toString(),
+                              u"Шлем стражника"_s, 15000);
     click(u"XPLabel5"_s);
     auto* helmet = m_window->takeOff().findChild<QPushButton*>(u"XPButton25"_s);
     QCOMPARE(helmet->text(), u"Шапка"_s);
@@ -202,7 +202,8 @@ void TestAcceptance::backpackAndTakingOff() {
 void TestAcceptance::friendsAndTheOnlineCheck() {
     m_world.setOnline(u"demo"_s, true);
     auto* label7 = m_window->findChild<ClickLabel*>(u"XPLabel7"_s);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 3), label7->mapToGlobal(QPoint(3, 3)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 3),
+                           label7->mapToGlobal(QPoint(3, 3)));
     QCoreApplication::sendEvent(label7, &menu);
     QMenu& refer = m_window->friendsOnline().PopOnRefer();
     QTRY_VERIFY_WITH_TIMEOUT(refer.isVisible(), 2000);
@@ -226,12 +227,14 @@ void TestAcceptance::w2AndItsLinks() {
     krall->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, m_hosts.krall, u"/forum/"_s).isEmpty(),
                              15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), u"http://krallcity.tarvo.test/forum/"_s, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), u"http://krallcity.tarvo.test/forum/"_s,
+                              15000);
     menuEntry(m_window->menuBar(), {u"Информация"_s, u"Газеты"_s, u"Pellum"_s})->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), u"http://www.orvix.test/tarvo/news/"_s, 15000);
     // "<" goes back to the forum.
     QTest::mouseClick(m_w2->XPButton1, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), u"http://krallcity.tarvo.test/forum/"_s, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), u"http://krallcity.tarvo.test/forum/"_s,
+                              15000);
     QVERIFY(m_window->log().lines().filter(u"Ошибка - GoBack"_s).isEmpty());
 }
 
@@ -274,8 +277,8 @@ void TestAcceptance::battleChatAndLogRedirect() {
     m_window->settings().RB[2]->setChecked(true);
     const int since = m_world.lastSeq();
     m_w2->WebB2()->Navigate(u"http://www.tarvo.test/logs.pl?log=walk1"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), u"http://www.tarvo.test/logs.pl?analiz=walk1"_s,
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(),
+                              u"http://www.tarvo.test/logs.pl?analiz=walk1"_s, 15000);
     QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/logs.pl"_s).size(), 2);
     QTest::mouseClick(battle.XPButton52, Qt::LeftButton);
 }

@@ -139,8 +139,7 @@ void TestBattleSession::prefixesAndEnterReachTheChat() {
     enemies->item(0)->setSelected(true);
     enemies->item(1)->setSelected(true);
     emit enemies->customContextMenuRequested(QPoint(2, 2));
-    QCOMPARE(panel().MemoChatInBattle->toPlainText(),
-             u" private [Knight]  private [Вася] "_s);
+    QCOMPARE(panel().MemoChatInBattle->toPlainText(), u" private [Knight]  private [Вася] "_s);
     // A click in the other list keeps the picks in one team.
     QTest::mouseClick(panel().List2->viewport(), Qt::LeftButton, {}, QPoint(2, 60));
     QCOMPARE(enemies->selectedItems().size(), 0);
@@ -183,7 +182,8 @@ void TestBattleSession::logLinkFollowsTheAnalyserSetting() {
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, host, path).isEmpty(), 15000);
-    const QString query = requestsTo(m_world, since, host, path).first().value(u"query"_s).toString();
+    const QString query =
+        requestsTo(m_world, since, host, path).first().value(u"query"_s).toString();
     QVERIFY2(query.contains(u"log=b77"_s), qPrintable(query));
     QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(host), 15000);
 }

@@ -148,14 +148,12 @@ void TestEquipmentSession::takeOffFillsTheList() {
     QVERIFY(m_window->takeOff().isVisible());
     const QString helmet = worn().value(s("w9")).toString();
     QVERIFY(!helmet.isEmpty());
-    QTest::mouseClick(m_window->takeOff().findChild<QPushButton*>(s("XPButton25")),
-                      Qt::LeftButton);
+    QTest::mouseClick(m_window->takeOff().findChild<QPushButton*>(s("XPButton25")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!worn().contains(s("w9")), 15000);
     QVERIFY2(listMatchesTheWorld(), qPrintable(panelRows().join(u'|')));
     QVERIFY(panelRows().contains(helmet));
 
-    QTest::mouseClick(m_window->takeOff().findChild<QPushButton*>(s("XPButton36")),
-                      Qt::LeftButton);
+    QTest::mouseClick(m_window->takeOff().findChild<QPushButton*>(s("XPButton36")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(worn().isEmpty(), 15000);
     QVERIFY2(listMatchesTheWorld(), qPrintable(panelRows().join(u'|')));
     QVERIFY(m_window->takeOff().isVisible());

@@ -19,8 +19,8 @@
 #include "worldprocess.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QFile>
+#include <QMenu>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QSignalSpy>

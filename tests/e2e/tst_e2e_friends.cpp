@@ -192,8 +192,7 @@ void TestFriendsSession::friendSavedInTheEditorOpensInW2() {
     const auto pages = requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s);
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.first().value(u"query"_s).toString(), u"login="_s + wire(u"Ёжик в тумане"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->Memo1().text().contains(u"Информация о Ёжик в тумане"_s),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->Memo1().text().contains(u"Информация о Ёжик в тумане"_s), 5000);
     QCOMPARE(m_w2->UrlEdit->text(), m_w2->WebB2()->LocationURL());
 }
 
@@ -211,7 +210,8 @@ void TestFriendsSession::refreshCountsTheFriendsOnline() {
     auto* label = m_window->findChild<ClickLabel*>(u"XPLabel7"_s);
     QVERIFY(label);
     const int since = m_world.lastSeq();
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(3, 3), label->mapToGlobal(QPoint(3, 3)));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(3, 3),
+                                label->mapToGlobal(QPoint(3, 3)));
     QCoreApplication::sendEvent(label, &menuEvent);
     QMenu& refer = m_window->friendsOnline().PopOnRefer();
     QTRY_VERIFY_WITH_TIMEOUT(refer.isVisible(), 2000);
@@ -225,8 +225,8 @@ void TestFriendsSession::refreshCountsTheFriendsOnline() {
     const auto asked = requestsTo(m_world, since, m_hosts.makers, u"/cgi-bin/orvix/login.pl"_s);
     QCOMPARE(asked.size(), 1);
     const QString query = asked.first().value(u"query"_s).toString();
-    const QString names = u"login1=qvk&text="_s + wire(u"Вася"_s) + u"%0D%0A"_s + wire(u"Тестер"_s) +
-                          u"%0D%0Ademo%0D%0A&"_s;
+    const QString names = u"login1=qvk&text="_s + wire(u"Вася"_s) + u"%0D%0A"_s +
+                          wire(u"Тестер"_s) + u"%0D%0Ademo%0D%0A&"_s;
     QVERIFY2(query.startsWith(names), qPrintable(query));
 
     FriendsOnline& online = m_window->friendsOnline();

@@ -11,9 +11,9 @@
 #include "worldprocess.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QLabel>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QRegularExpression>

@@ -28,8 +28,15 @@ struct Panel {
     HttpClient http{nullptr};
     QWidget window;
     QStringList opened;
-    BattleChatPanel panel{http,  nav, webChat, chat, hosts, cfg.log, cfg.alerts,
-                          BattleChatPanel::Hooks{[] { return u"Ann"_qs; }, {},
+    BattleChatPanel panel{http,
+                          nav,
+                          webChat,
+                          chat,
+                          hosts,
+                          cfg.log,
+                          cfg.alerts,
+                          BattleChatPanel::Hooks{[] { return u"Ann"_qs; },
+                                                 {},
                                                  [this](const QString& a) { opened << a; }},
                           &window};
     Panel() {
@@ -131,8 +138,7 @@ void TestBattleChat::rightClickOnTheMemoEmptiesIt() {
 
 void TestBattleChat::unreachableGameSaysNotInBattle() {
     // Nothing listens on port 1: every request fails at once.
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, 1));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, 1));
     Panel p;
     p.panel.HideAndFlag();
     p.panel.ToggleBattleChat();
@@ -141,8 +147,8 @@ void TestBattleChat::unreachableGameSaysNotInBattle() {
     QVERIFY(!p.panel.isVisible());
     QVERIFY(p.panel.hiddenFlag());
     QCOMPARE(p.cfg.log.lines().size(), 1);
-    QVERIFY(p.cfg.log.lines().first().endsWith(u" Ошибка связи: "_qs + kBase +
-                                               u"inf.pl?login=Ann"_qs));
+    QVERIFY(
+        p.cfg.log.lines().first().endsWith(u" Ошибка связи: "_qs + kBase + u"inf.pl?login=Ann"_qs));
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 

@@ -132,7 +132,8 @@ private slots:
 void TestEquipment::refreshLoadsTheBackpackPage() {
     Rig rig;
     rig.backpack.RefreshBackpack();
-    QCOMPARE(describe(rig.webRuk.requests), QStringList{s("load ") + kBase + s("main.pl?edit=1&#")});
+    QCOMPARE(describe(rig.webRuk.requests),
+             QStringList{s("load ") + kBase + s("main.pl?edit=1&#")});
     QCOMPARE(rig.backpack.height(), 57);
     QCOMPARE(rig.backpack.XPButton49()->y(), 35);
     QCOMPARE(rig.backpack.row(1)->text(), s("Проверка..."));
@@ -202,7 +203,8 @@ void TestEquipment::rowClickPutsTheItemOn() {
     const QString sent = rig.webRuk.requests[0].address;
     QVERIFY2(sent.startsWith(kBase + address + u'&'), qPrintable(sent));
     QVERIFY(QRegularExpression(s("&\\d+$")).match(sent).hasMatch());
-    QCOMPARE(describe(rig.webB.requests), QStringList{s("post ") + kBase + s("battle.pl main battle=#")});
+    QCOMPARE(describe(rig.webB.requests),
+             QStringList{s("post ") + kBase + s("battle.pl main battle=#")});
 
     // The next reading overwrites the addresses; a shorter list keeps the older ones below it.
     rig.pageArrives(backpackPage(1));
@@ -224,10 +226,10 @@ void TestEquipment::takeOffButtons_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("open");
     const QList<std::tuple<const char*, const char*, const char*>> table = {
-        {"XPButton25", "Шапка", "9"}, {"XPButton28", "Клипсы", "1"}, {"XPButton26", "Кулон", "2"},
-        {"XPButton30", "Щит", "10"},  {"XPButton31", "Пушка", "3"},  {"XPButton27", "Бронь", "4"},
-        {"XPButton37", "Перчи", "11"}, {"XPButton29", "Тапы", "12"}, {"XPButton32", "к1", "6"},
-        {"XPButton33", "к2", "7"},    {"XPButton34", "к3", "8"}};
+        {"XPButton25", "Шапка", "9"},  {"XPButton28", "Клипсы", "1"}, {"XPButton26", "Кулон", "2"},
+        {"XPButton30", "Щит", "10"},   {"XPButton31", "Пушка", "3"},  {"XPButton27", "Бронь", "4"},
+        {"XPButton37", "Перчи", "11"}, {"XPButton29", "Тапы", "12"},  {"XPButton32", "к1", "6"},
+        {"XPButton33", "к2", "7"},     {"XPButton34", "к3", "8"}};
     for (const auto& [button, caption, code] : table)
         QTest::newRow(caption) << s(button) << s(caption)
                                << s("main.pl?setdown=w%1&#").arg(s(code));
@@ -256,7 +258,8 @@ void TestEquipment::takeOffButtons() {
     rig.backpack.show();
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(describe(rig.webB.requests), expected);
-    QCOMPARE(describe(rig.webRuk.requests), QStringList{s("load ") + kBase + s("main.pl?edit=1&#")});
+    QCOMPARE(describe(rig.webRuk.requests),
+             QStringList{s("load ") + kBase + s("main.pl?edit=1&#")});
     QVERIFY(rig.takeOff.isVisible());
 }
 

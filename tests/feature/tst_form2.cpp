@@ -98,8 +98,10 @@ void TestForm2::toolStripFollowsTheWindowWidth() {
         QPushButton* button;
         const char16_t* caption;
         int left, width;
-    } strip[] = {{w.w2.XPButton1, u"<", 5, 17},     {w.w2.XPButton2, u"Обновить", 21, 58},
-                 {w.w2.XPButton4, u"S", 78, 18},    {w.w2.XPButton3, u">", 94, 17},
+    } strip[] = {{w.w2.XPButton1, u"<", 5, 17},
+                 {w.w2.XPButton2, u"Обновить", 21, 58},
+                 {w.w2.XPButton4, u"S", 78, 18},
+                 {w.w2.XPButton3, u">", 94, 17},
                  {w.w2.XPButton5, u"Self", 110, 32}};
     for (const auto& b : strip) {
         QCOMPARE(b.button->text(), QString::fromUtf16(b.caption));
@@ -220,8 +222,8 @@ void TestForm2::lockedTempFileIsLoggedAndCaptureGoesOn() {
     QVERIFY(load(w.w2, u"data:text/html,<p>x"_s));
     QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
     QCOMPARE(w.logged().size(), 1);
-    QVERIFY2(w.logged().first().endsWith(
-                 u" Оштбка I/O "_s + QDir::toNativeSeparators(w.dir.file(u"temp.htm"_s))),
+    QVERIFY2(w.logged().first().endsWith(u" Оштбка I/O "_s +
+                                         QDir::toNativeSeparators(w.dir.file(u"temp.htm"_s))),
              qPrintable(w.logged().first()));
 }
 
@@ -241,8 +243,7 @@ void TestForm2::addressFieldLoadsOnEnter() {
 
 void TestForm2::copyWithoutARuleIsNotRewrittenAgain() {
     // The makers' site can't be reached: no photos, and the copy goes ahead.
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, 1));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, 1));
     Windows w;
     QSignalSpy done(w.w2.WebB2(), &Browser::DocumentComplete);
     // Addresses go out in Windows-1251, so the page says so.

@@ -31,10 +31,10 @@ struct Friends {
     QWidget window;
     QStringList opened;
     int w2Hidden = 0;
-    FriendsList list{cfg.config, cfg.store, nav,
-                     FriendsList::Hooks{[this](const QString& a) { opened << a; },
-                                        [this] { ++w2Hidden; }, {}},
-                     &window};
+    FriendsList list{
+        cfg.config, cfg.store, nav,
+        FriendsList::Hooks{[this](const QString& a) { opened << a; }, [this] { ++w2Hidden; }, {}},
+        &window};
     SettingsPanel settings{&window};
     ClickLabel label7{QStringLiteral("XPLabel7"), QStringLiteral("Знакомых OnLine -"), &window};
     FriendsOnline online{webOnC, cfg.log, list, kMakers, settings, label7};

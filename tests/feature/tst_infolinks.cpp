@@ -17,10 +17,10 @@ struct Links {
     QWidget window;
     QStringList opened;
     int mainForward = 0;
-    InfoLinks links{hosts,
-                    InfoLinks::Hooks{[this](const QString& a) { opened << a; },
-                                     [this] { ++mainForward; }},
-                    &window};
+    InfoLinks links{
+        hosts,
+        InfoLinks::Hooks{[this](const QString& a) { opened << a; }, [this] { ++mainForward; }},
+        &window};
     Links() {
         window.resize(602, 500);
         window.show();

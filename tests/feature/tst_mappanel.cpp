@@ -2,9 +2,9 @@
 #include "browser/fakebrowser.h"
 #include "session/gamenavigation.h"
 
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QGroupBox>
 #include <QTest>
 
 using namespace orvix;

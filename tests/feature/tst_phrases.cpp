@@ -25,8 +25,8 @@ struct Phrases {
     ConfigFixture cfg;
     QWidget window;
     QList<Status> failures;
-    PhrasesPanel panel{chat, cfg.config, cfg.store,
-                       [this](const Status& s) { failures << s; }, &window};
+    PhrasesPanel panel{chat, cfg.config, cfg.store, [this](const Status& s) { failures << s; },
+                       &window};
 
     Phrases() {
         webB.location = kBase + QStringLiteral("main.pl");
@@ -78,7 +78,7 @@ void TestPhrases::suffixRunsThroughA101MessageCycle() {
         p.chat.SendChat(QStringLiteral("hi"));
     const auto& sent = p.webChat.requests;
     QCOMPARE(sent.size(), 203);
-    const QList<QPair<int, int>> expected = {{1, 1},   {2, 2},   {100, 100}, {101, 101},
+    const QList<QPair<int, int>> expected = {{1, 1},   {2, 2},     {100, 100}, {101, 101},
                                              {102, 1}, {202, 101}, {203, 1}};
     for (const auto& [k, pluses] : expected)
         QCOMPARE(trailingPluses(sent[k - 1].address), pluses);
@@ -95,9 +95,9 @@ void TestPhrases::phraseClickSendsItsLine_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text"); // as it stands after "text=", before the "+"
     const QString sixty = QStringLiteral("0123456789").repeated(6);
-    QTest::newRow("cyrillic as typed") << 1 << QStringLiteral("Привет всем!")
-                                       << QStringLiteral("Привет всем!")
-                                       << QStringLiteral("Привет всем!");
+    QTest::newRow("cyrillic as typed")
+        << 1 << QStringLiteral("Привет всем!") << QStringLiteral("Привет всем!")
+        << QStringLiteral("Привет всем!");
     QTest::newRow("60 characters, 50 sent") << 10 << sixty << sixty.left(50) << sixty.left(50);
     QTest::newRow("structure characters escaped")
         << 4 << QStringLiteral("a&b#c+d=e 100%") << QStringLiteral("a&b#c+d=e 100%")
@@ -140,9 +140,9 @@ void TestPhrases::colourNameSelectsThePhraseColour_data() {
     QTest::newRow("unknown keeps an earlier match")
         << QStringList{QStringLiteral("Chocolate"), QStringLiteral("Pink")} << QColor(128, 64, 64)
         << QStringLiteral("Pink");
-    QTest::newRow("last of the table") << QStringList{QStringLiteral("Black"),
-                                                      QStringLiteral("Fuchsia")}
-                                       << QColor(255, 0, 255) << QStringLiteral("Fuchsia");
+    QTest::newRow("last of the table")
+        << QStringList{QStringLiteral("Black"), QStringLiteral("Fuchsia")} << QColor(255, 0, 255)
+        << QStringLiteral("Fuchsia");
 }
 
 void TestPhrases::colourNameSelectsThePhraseColour() {

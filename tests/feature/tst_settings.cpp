@@ -80,11 +80,21 @@ void TestSettings::arrowsStepTheIntervalWithinAnHour_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("clicks"); // '<' and '>' in order
     QTest::addColumn<QString>("to");
-    QTest::newRow("design 00 down") << "00" << "<" << "0";
-    QTest::newRow("design 00 up") << "00" << ">" << "1";
-    QTest::newRow("no wrap at 59") << "58" << ">>>" << "59";
-    QTest::newRow("no leading zero") << "11" << "<<" << "9";
-    QTest::newRow("stored text that is no number") << "abc" << ">" << "1";
+    QTest::newRow("design 00 down") << "00"
+                                    << "<"
+                                    << "0";
+    QTest::newRow("design 00 up") << "00"
+                                  << ">"
+                                  << "1";
+    QTest::newRow("no wrap at 59") << "58"
+                                   << ">>>"
+                                   << "59";
+    QTest::newRow("no leading zero") << "11"
+                                     << "<<"
+                                     << "9";
+    QTest::newRow("stored text that is no number") << "abc"
+                                                   << ">"
+                                                   << "1";
 }
 
 void TestSettings::arrowsStepTheIntervalWithinAnHour() {

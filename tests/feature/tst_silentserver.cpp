@@ -138,7 +138,8 @@ void TestSilentServer::battleChatGivesUp() {
     m_window->battleChat().ToggleBattleChat();
     QTRY_COMPARE_WITH_TIMEOUT(m_alerts.messages.count(u"Вы не в бою!"_s), 1, kTimeoutMs + 3000);
     QVERIFY(waited.elapsed() >= kTimeoutMs - 100); // it did wait for the answer first
-    QVERIFY(m_window->log().lines().last().contains(u"Ошибка связи: http://www.tarvo.test/inf.pl"_s));
+    QVERIFY(
+        m_window->log().lines().last().contains(u"Ошибка связи: http://www.tarvo.test/inf.pl"_s));
     QVERIFY(heart.beats >= kTimeoutMs / 50 / 2);
 }
 

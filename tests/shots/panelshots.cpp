@@ -42,8 +42,8 @@ void settle(int ms = 400) {
 bool save(QWidget* window, const QString& folder, const QString& name) {
     settle();
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QPixmap shot = window ? window->screen()->grabWindow(window->winId())
-                                : screen->grabWindow(0);
+    const QPixmap shot =
+        window ? window->screen()->grabWindow(window->winId()) : screen->grabWindow(0);
     const QString file = QDir(folder).filePath(name + u".png"_s);
     const bool ok = shot.save(file);
     std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(file));
@@ -195,8 +195,8 @@ int main(int argc, char* argv[]) {
              QMenu* info = w2.menuBar()->actions().first()->menu();
              info->popup(w2.mapToGlobal(QPoint(0, w2.menuBar()->height())));
              settle();
-             info->actions().at(1)->menu()->popup(
-                 info->mapToGlobal(QPoint(info->width(), info->actionGeometry(info->actions().at(1)).y())));
+             info->actions().at(1)->menu()->popup(info->mapToGlobal(
+                 QPoint(info->width(), info->actionGeometry(info->actions().at(1)).y())));
          },
          nullptr},
     };

@@ -22,7 +22,8 @@ struct Item {
 QString block(const Item& i) {
     QString b = s("<TR><!--Шапка--><TD width=80 align=center vAlign=top bgColor=#d8d4d4>");
     if (i.wearable)
-        b += s("<A href=\"main.pl?set=%1&amp;n=%2&amp;tmp=123\">надеть</A>").arg(i.id).arg(i.number);
+        b +=
+            s("<A href=\"main.pl?set=%1&amp;n=%2&amp;tmp=123\">надеть</A>").arg(i.id).arg(i.number);
     b += s("</TD><TD vAlign=top><A href=\"/encicl/object/%1.html\" target=_blank>%2</A> "
            "(масса: 3)<BR><FONT color=#555555>Слот: Шапка</FONT><BR></TD></TR>")
              .arg(i.id, i.name);
@@ -65,9 +66,10 @@ void TestBackpack::readsThePutOnItems_data() {
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QStringList>("numbers");
 
-    QTest::newRow("two items")
-        << page(wearable(2)) << true << s("11/40") << QStringList{s("Вещь 1"), s("Вещь 2")}
-        << QStringList{s("item1"), s("item2")} << QStringList{s("1001"), s("1002")};
+    QTest::newRow("two items") << page(wearable(2)) << true << s("11/40")
+                               << QStringList{s("Вещь 1"), s("Вещь 2")}
+                               << QStringList{s("item1"), s("item2")}
+                               << QStringList{s("1001"), s("1002")};
     QStringList first25;
     for (int k = 1; k <= 25; ++k)
         first25 << s("Вещь %1").arg(k);
@@ -82,8 +84,8 @@ void TestBackpack::readsThePutOnItems_data() {
         << page({{s("elixir"), 1, s("Эликсир"), false}}) << true << s("11/40") << QStringList()
         << QStringList() << QStringList();
     QTest::newRow("not a backpack page")
-        << s("  <HTML><BODY><B>Рюкзак (масса: 1/2)</B>надеть</FONT><BR></BODY></HTML>\r\n")
-        << false << QString() << QStringList() << QStringList() << QStringList();
+        << s("  <HTML><BODY><B>Рюкзак (масса: 1/2)</B>надеть</FONT><BR></BODY></HTML>\r\n") << false
+        << QString() << QStringList() << QStringList() << QStringList();
     QList<Item> mixed = wearable(1);
     mixed.append({s("elixir"), 7, s("Эликсир"), false});
     mixed.append(wearable(1, 2));
@@ -100,8 +102,7 @@ void TestBackpack::readsThePutOnItems_data() {
     // Missing markers count as position 0: a block without its links still fills a row.
     QTest::newRow("block without links")
         << s("<B>Рюкзак (масса: 1)</B><!--Рюкзак--> xx надеть</FONT><BR>") << true << s("1")
-        << QStringList{QString()}
-        << QStringList{QString()} << QStringList{QString()};
+        << QStringList{QString()} << QStringList{QString()} << QStringList{QString()};
 }
 
 void TestBackpack::readsThePutOnItems() {
@@ -140,10 +141,18 @@ void TestBackpack::brokenPagesNeverCrashOrHang() {
         QVERIFY(head.items.size() <= 6 && tail.items.size() <= 7);
     }
     // Markers in the wrong order and random slices of a page made of nothing but markers.
-    const QStringList markers = {s("<!--Рюкзак-->"), s("Рюкзак (масса:"), s("</B>"),
-                                 s("надеть"),        s("</FONT><BR>"),    s("amp"),
-                                 s("n="),            s("<A href=\"/encicl/object/"),
-                                 s(".html"),         s("_blank>"),        s("</A>"), s("x")};
+    const QStringList markers = {s("<!--Рюкзак-->"),
+                                 s("Рюкзак (масса:"),
+                                 s("</B>"),
+                                 s("надеть"),
+                                 s("</FONT><BR>"),
+                                 s("amp"),
+                                 s("n="),
+                                 s("<A href=\"/encicl/object/"),
+                                 s(".html"),
+                                 s("_blank>"),
+                                 s("</A>"),
+                                 s("x")};
     for (int round = 0; round < 3000; ++round) {
         QString junk;
         const int parts = int(rng.bounded(40));

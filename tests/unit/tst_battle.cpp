@@ -64,8 +64,8 @@ void TestBattle::logAddressesGoToTheChosenAnalyser_data() {
     };
     for (const auto& log : logs) {
         const QString key = u"1234"_qs;
-        QTest::addRow("%s, SH", log.name) << log.address << int(Analyser::SH)
-                                         << kSh + log.base + u"log="_qs + key;
+        QTest::addRow("%s, SH", log.name)
+            << log.address << int(Analyser::SH) << kSh + log.base + u"log="_qs + key;
         QTest::addRow("%s, Velnar", log.name)
             << log.address << int(Analyser::Velnar)
             << kVelnar + log.base + u"log="_qs + key + u"&Score=on&Graph=on&GraphType=1"_qs;
@@ -135,12 +135,11 @@ void TestBattle::battleLinkIsCutFromTheInfoPage_data() {
     QTest::newRow("in battle")
         << u"<B>Вася</B> Персонаж сейчас в <A href=\"/logs.pl?log=77123\" target=_blank>поединке</A>"_qs
         << true << u"logs.pl?log=77123"_qs;
-    QTest::newRow("not in battle") << u"Персонаж сейчас в <A href=\"/x\">городе</A>"_qs << false
-                                   << QString();
+    QTest::newRow("not in battle")
+        << u"Персонаж сейчас в <A href=\"/x\">городе</A>"_qs << false << QString();
     QTest::newRow("empty page") << QString() << false << QString();
     QTest::newRow("only the second marker, too close") << u"abc>поединке<"_qs << true << QString();
-    QTest::newRow("markers touching")
-        << u"Персонаж сейчас в <A>поединке<"_qs << true << QString();
+    QTest::newRow("markers touching") << u"Персонаж сейчас в <A>поединке<"_qs << true << QString();
 }
 
 void TestBattle::battleLinkIsCutFromTheInfoPage() {
@@ -186,10 +185,10 @@ void TestBattle::teamEntriesAtTheEdges_data() {
     QTest::newRow("a ] before the <B> gives an empty entry")
         << u"Тип боя<B>A</B> [1]</font>xxx] <B>B</B> [2]"_qs << QStringList{QString(), u"B [2]"_qs}
         << QStringList{u"A [1]"_qs};
-    QTest::newRow("empty first team") << u"Тип боя<B></font>xxx<B>B</B> [2]"_qs
-                                      << QStringList{u"B [2]"_qs} << QStringList();
-    QTest::newRow("no ] at all") << u"Тип боя<B>A</B> (1)</font>xxx<B>B</B> (2)"_qs
-                                 << QStringList() << QStringList();
+    QTest::newRow("empty first team")
+        << u"Тип боя<B></font>xxx<B>B</B> [2]"_qs << QStringList{u"B [2]"_qs} << QStringList();
+    QTest::newRow("no ] at all") << u"Тип боя<B>A</B> (1)</font>xxx<B>B</B> (2)"_qs << QStringList()
+                                 << QStringList();
 }
 
 void TestBattle::teamEntriesAtTheEdges() {
@@ -209,12 +208,12 @@ void TestBattle::ownTeamIsFoundCaseInsensitively_data() {
     const QString allies1 = u"Союзники: - (2)"_qs, enemies1 = u"Противники: - (3)"_qs;
     QTest::newRow("in list1, other case") << u"вАСЯ"_qs << allies1 << enemies1;
     QTest::newRow("in list2") << u"Ann"_qs << u"Противники: - (2)"_qs << u"Союзники: - (3)"_qs;
-    QTest::newRow("level 21 is the last searched") << u"Old"_qs << u"Противники: - (2)"_qs
-                                                   << u"Союзники: - (3)"_qs;
-    QTest::newRow("level 22 is not") << u"Elder"_qs << u"Команда 2: - (2)"_qs
-                                     << u"Команда 1: - (3)"_qs;
-    QTest::newRow("not in the battle") << u"Zed"_qs << u"Команда 2: - (2)"_qs
-                                       << u"Команда 1: - (3)"_qs;
+    QTest::newRow("level 21 is the last searched")
+        << u"Old"_qs << u"Противники: - (2)"_qs << u"Союзники: - (3)"_qs;
+    QTest::newRow("level 22 is not")
+        << u"Elder"_qs << u"Команда 2: - (2)"_qs << u"Команда 1: - (3)"_qs;
+    QTest::newRow("not in the battle")
+        << u"Zed"_qs << u"Команда 2: - (2)"_qs << u"Команда 1: - (3)"_qs;
     QTest::newRow("no login yet") << QString() << u"Команда 2: - (2)"_qs << u"Команда 1: - (3)"_qs;
 }
 
@@ -251,9 +250,17 @@ void TestBattle::hostilePagesNeverBreakTheReaders() {
     QRandomGenerator rng(20261211);
     const QString info =
         u"Персонаж сейчас в <A href=\"/logs.pl?log=77123\" target=_blank>поединке</A>"_qs;
-    const QString pieces[] = {u"<B>"_qs, u"]"_qs, u"</font>"_qs, u"Тип боя"_qs, u"</HTML>"_qs,
-                              u"dsc>(Бой"_qs, u"бросили вызов друг другу"_qs, u"</B>"_qs,
-                              u"Персонаж сейчас в <A"_qs, u">поединке<"_qs, u"x"_qs};
+    const QString pieces[] = {u"<B>"_qs,
+                              u"]"_qs,
+                              u"</font>"_qs,
+                              u"Тип боя"_qs,
+                              u"</HTML>"_qs,
+                              u"dsc>(Бой"_qs,
+                              u"бросили вызов друг другу"_qs,
+                              u"</B>"_qs,
+                              u"Персонаж сейчас в <A"_qs,
+                              u">поединке<"_qs,
+                              u"x"_qs};
     for (int round = 0; round < 3000; ++round) {
         QString page;
         if (round % 3 == 0) {

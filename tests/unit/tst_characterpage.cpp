@@ -40,13 +40,14 @@ void TestCharacterPage::summaryLines_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("summary");
     QTest::newRow("the worked example")
-        << Values{{u"mani"_qs, 1200}, {u"art"_qs, 1},     {u"pov_min"_qs, 5}, {u"si_min"_qs, 2},
+        << Values{{u"mani"_qs, 1200}, {u"art"_qs, 1},    {u"pov_min"_qs, 5}, {u"si_min"_qs, 2},
                   {u"pov_max"_qs, 9}, {u"si_max"_qs, 3}, {u"mf_krit"_qs, 25}}
         << u"<IMG src=\"i/ring1.gif\">"_qs
         << u"<HR size=\"1\">Одет на сумму: 1230 + артефакты!<br>Сила удара: 7-12<br>Мф. "
            "критического удара: 25 %<br>Мф. против критического удара: 5 %<br>Мф. увертывания: "
            "10 %"_qs;
-    QTest::newRow("nothing at all") << Values{} << QString() << u"<HR size=\"1\">Сила удара: 0-0"_qs;
+    QTest::newRow("nothing at all")
+        << Values{} << QString() << u"<HR size=\"1\">Сила удара: 0-0"_qs;
     QTest::newRow("two ring2")
         << Values{} << u"i/ring2.gif i/ring2.gif"_qs
         << u"<HR size=\"1\">Одет на сумму: 104<br>Сила удара: 0-0<br>Броня: 6/6/6<br>Мф. "
@@ -58,8 +59,8 @@ void TestCharacterPage::summaryLines_data() {
     QTest::newRow("art 1 without a price has no cost line")
         << Values{{u"art"_qs, 1}} << QString() << u"<HR size=\"1\">Сила удара: 0-0"_qs;
     QTest::newRow("armour, skills in their order, negatives")
-        << Values{{u"br_nog"_qs, 4},   {u"um_axe"_qs, 1},   {u"um_asword"_qs, 2},
-                  {u"um_knife"_qs, 3}, {u"um_dubina"_qs, 4}, {u"pov_min"_qs, -3},
+        << Values{{u"br_nog"_qs, 4},    {u"um_axe"_qs, 1},    {u"um_asword"_qs, 2},
+                  {u"um_knife"_qs, 3},  {u"um_dubina"_qs, 4}, {u"pov_min"_qs, -3},
                   {u"mf_pro_uv"_qs, -5}}
         << QString()
         << u"<HR size=\"1\">Сила удара: -3-0<br>Броня: 0/0/4<br>Мф. против увертывания: -5 %"
@@ -67,8 +68,9 @@ void TestCharacterPage::summaryLines_data() {
            "<br>Мастерство владения дубинами, булавами: + 4<br>Мастерство владения топорами, "
            "секирами: + 1"_qs;
     QTest::newRow("every ring once")
-        << Values{} << u"i/ring5.gif i/ring4.gif i/ring6.gif i/ring3.gif i/aring8.gif "
-                       "i/ringysmer.gif i/ring7.gif"_qs
+        << Values{}
+        << u"i/ring5.gif i/ring4.gif i/ring6.gif i/ring3.gif i/aring8.gif "
+           "i/ringysmer.gif i/ring7.gif"_qs
         << u"<HR size=\"1\">Одет на сумму: 419<br>Сила удара: 0-0<br>Броня: 3/3/3<br>Мф. "
            "критического удара: 5 %<br>Мф. против критического удара: 45 %<br>Мф. увертывания: "
            "45 %<br>Мф. против увертывания: 5 %"_qs;
@@ -87,11 +89,11 @@ void TestCharacterPage::summaryAsksEveryKeyInOrder() {
         asked << QString::fromLatin1(key);
         return 0;
     });
-    QCOMPARE(asked, (QStringList{u"mani"_qs, u"mf_krit"_qs, u"mf_pro_krit"_qs, u"mf_uv"_qs,
-                                 u"mf_pro_uv"_qs, u"br_gol"_qs, u"br_korp"_qs, u"br_nog"_qs,
-                                 u"um_knife"_qs, u"um_axe"_qs, u"um_dubina"_qs, u"um_asword"_qs,
-                                 u"pov_min"_qs, u"pov_max"_qs, u"art"_qs, u"si_min"_qs,
-                                 u"si_max"_qs}));
+    QCOMPARE(asked,
+             (QStringList{u"mani"_qs, u"mf_krit"_qs, u"mf_pro_krit"_qs, u"mf_uv"_qs,
+                          u"mf_pro_uv"_qs, u"br_gol"_qs, u"br_korp"_qs, u"br_nog"_qs,
+                          u"um_knife"_qs, u"um_axe"_qs, u"um_dubina"_qs, u"um_asword"_qs,
+                          u"pov_min"_qs, u"pov_max"_qs, u"art"_qs, u"si_min"_qs, u"si_max"_qs}));
 }
 
 void TestCharacterPage::titleGivesTheName_data() {
@@ -99,9 +101,8 @@ void TestCharacterPage::titleGivesTheName_data() {
     QTest::addColumn<bool>("characterPage");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("enhanced");
-    QTest::newRow("character page")
-        << u"<HTML><HEAD><TITLE>Информация о Ёжик в тумане</TITLE>"_qs << true
-        << u"Ёжик в тумане"_qs << false;
+    QTest::newRow("character page") << u"<HTML><HEAD><TITLE>Информация о Ёжик в тумане</TITLE>"_qs
+                                    << true << u"Ёжик в тумане"_qs << false;
     QTest::newRow("already enhanced")
         << u"<TITLE>Информация о Ann</TITLE>..Сила удара: 1-2"_qs << true << u"Ann"_qs << true;
     QTest::newRow("another page") << u"<TITLE>Форум</TITLE>Сила удара:"_qs << false << QString()
@@ -132,15 +133,16 @@ void TestCharacterPage::rewriteMakesThePageAbsolute() {
         "<IMG src=\"x/c.gif\"><IMG src=\"http://elsewhere.test/d.gif\">\r\n<HR>"
         "<P>card</P><BR>\r\n<HR>end<BR>\r\n<HR>tail</BODY></HTML>\r\n"_qs;
     const QString rewritten = RewriteCharacterPage(page, u"[S]"_qs, kBase);
-    QCOMPARE(rewritten,
-             u"  <HTML><HEAD><TITLE>Информация о Ann</TITLE>\r\n"
-             "<LINK href=\"http://www.tarvo.test/i/main.css\" rel=stylesheet>"
-             "<LINK href=\"i/main.css\" rel=stylesheet>\r\n"
-             "</HEAD>\r\n<BODY><A href=\"http://www.tarvo.test/forum/\">f</A>"
-             "<A href=\"inf.pl?login=x\">i</A><A href=\"http://elsewhere.test/\">o</A>"
-             "<IMG src=\"http://www.tarvo.test/i/a.gif\"><IMG src=\"http://www.tarvo.test/i/b.gif\">"
-             "<IMG src=\"x/c.gif\"><IMG src=\"http://elsewhere.test/d.gif\">\r\n[S]<HR>"
-             "<P>card</P>end<BR>\r\n<HR>tail</BODY></HTML>\r\n"_qs);
+    QCOMPARE(
+        rewritten,
+        u"  <HTML><HEAD><TITLE>Информация о Ann</TITLE>\r\n"
+        "<LINK href=\"http://www.tarvo.test/i/main.css\" rel=stylesheet>"
+        "<LINK href=\"i/main.css\" rel=stylesheet>\r\n"
+        "</HEAD>\r\n<BODY><A href=\"http://www.tarvo.test/forum/\">f</A>"
+        "<A href=\"inf.pl?login=x\">i</A><A href=\"http://elsewhere.test/\">o</A>"
+        "<IMG src=\"http://www.tarvo.test/i/a.gif\"><IMG src=\"http://www.tarvo.test/i/b.gif\">"
+        "<IMG src=\"x/c.gif\"><IMG src=\"http://elsewhere.test/d.gif\">\r\n[S]<HR>"
+        "<P>card</P>end<BR>\r\n<HR>tail</BODY></HTML>\r\n"_qs);
     // No "<HR>": no summary.
     QCOMPARE(RewriteCharacterPage(u"<P>x</P>"_qs, u"[S]"_qs, kBase), u"<P>x</P>"_qs);
     // A base that holds a marker itself is put in once per occurrence, not for ever.
@@ -189,10 +191,18 @@ void TestCharacterPage::photoColumnReplacesWhatLiesBetween() {
 
 void TestCharacterPage::hostilePagesNeverBreakTheRewrite() {
     QRandomGenerator rng(1211);
-    const QString pieces[] = {u"<HR>"_qs,        u"href=\"/"_qs, u"src=\"/"_qs,
-                              u"src=\"i"_qs,     u"href=\"i/main.css\""_qs, u"<BR>\r\n<HR>"_qs,
-                              u"</TBODY></TABLE>"_qs, u"<!--шлем-->"_qs, u"<TITLE>Информация о"_qs,
-                              u"</TITLE>"_qs,    u"i/ring2.gif"_qs, u"x"_qs};
+    const QString pieces[] = {u"<HR>"_qs,
+                              u"href=\"/"_qs,
+                              u"src=\"/"_qs,
+                              u"src=\"i"_qs,
+                              u"href=\"i/main.css\""_qs,
+                              u"<BR>\r\n<HR>"_qs,
+                              u"</TBODY></TABLE>"_qs,
+                              u"<!--шлем-->"_qs,
+                              u"<TITLE>Информация о"_qs,
+                              u"</TITLE>"_qs,
+                              u"i/ring2.gif"_qs,
+                              u"x"_qs};
     for (int round = 0; round < 2000; ++round) {
         QString page;
         for (int k = int(rng.bounded(60)); k > 0; --k)

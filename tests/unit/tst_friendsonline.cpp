@@ -63,8 +63,7 @@ void TestFriendsOnline::answerMarksFriendsBySubstring_data() {
     QTest::newRow("trailing blank needs two blanks")
         << named({{1, u"Ann "_qs}, {2, u"Bob "_qs}}) << u"Ann =y Bob  =y"_qs
         << named({{2, u"Bob "_qs}});
-    QTest::newRow("empty slots never match")
-        << named({}) << u" =y =y"_qs << named({});
+    QTest::newRow("empty slots never match") << named({}) << u" =y =y"_qs << named({});
     QTest::newRow("an engine error page") << named({{1, u"Ann"_qs}}) << QString() << named({});
 }
 

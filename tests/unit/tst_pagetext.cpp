@@ -41,27 +41,27 @@ QString s(const char* utf8) {
 
 // The document's worked example as Chromium parses it inside BODY.
 DomNode workedExample() {
-    return el("BODY",
-              {el("TABLE",
-                  {at("width", s("100%")), at("border", s("0")), at("cellspacing", s("0")),
-                   at("cellpadding", s("0"))},
-                  {tx(s("\n ")),
-                   el("TBODY",
-                      {el("TR",
-                          {tx(s("\n  ")),
-                           el("TD", {at("valign", s("TOP"))},
-                              {el("A",
-                                  {at("href", s("/encicl/object/?id=1&p=2")),
-                                   at("target", s("_blank"))},
-                                  {el("B", {tx(s("Щит"))})})}),
-                           tx(s("\n  ")),
-                           el("TD", {at("valign", s("top")), at("nowrap", QString())},
-                              {el("FONT", {at("color", s("#FF0000"))}, {tx(s("x"))}), el("BR")}),
-                           tx(s("\n "))}),
-                       tx(s("\n"))})}),
-               tx(s("\n")), el("BR"), tx(s("\n")), el("HR"), tx(s("\n")), cm(s("шлем")),
-               tx(s("\n")), el("P", {at("class", s("note"))}, {tx(s("Информация о   \"A\" & B\n"))}),
-               el("P", {tx(s("end"))})});
+    return el(
+        "BODY",
+        {el("TABLE",
+            {at("width", s("100%")), at("border", s("0")), at("cellspacing", s("0")),
+             at("cellpadding", s("0"))},
+            {tx(s("\n ")),
+             el("TBODY",
+                {el("TR",
+                    {tx(s("\n  ")),
+                     el("TD", {at("valign", s("TOP"))},
+                        {el("A",
+                            {at("href", s("/encicl/object/?id=1&p=2")), at("target", s("_blank"))},
+                            {el("B", {tx(s("Щит"))})})}),
+                     tx(s("\n  ")),
+                     el("TD", {at("valign", s("top")), at("nowrap", QString())},
+                        {el("FONT", {at("color", s("#FF0000"))}, {tx(s("x"))}), el("BR")}),
+                     tx(s("\n "))}),
+                 tx(s("\n"))})}),
+         tx(s("\n")), el("BR"), tx(s("\n")), el("HR"), tx(s("\n")), cm(s("шлем")), tx(s("\n")),
+         el("P", {at("class", s("note"))}, {tx(s("Информация о   \"A\" & B\n"))}),
+         el("P", {tx(s("end"))})});
 }
 
 } // namespace
@@ -91,10 +91,11 @@ void TestPageText::writesTheOldForm_data() {
              "color=#ff0000>x</FONT><BR></TD></TR></TBODY></TABLE><BR>\r\n<HR><!--шлем-->\r\n<P "
              "class=note>Информация о \"A\" &amp; B </P>\r\n<P>end</P></BODY>");
     QTest::newRow("head and body")
-        << el("HTML", {el("HEAD", {el("TITLE", {tx(s("Информация о Вася"))}),
-                                   el("LINK", {at("rel", s("stylesheet")), at("type", s("text/css")),
-                                               at("href", s("i/main.css"))})}),
-                       tx(s("\n")), el("BODY", {at("bgcolor", s("#EEEEEE"))}, {tx(s("x"))})})
+        << el("HTML",
+              {el("HEAD", {el("TITLE", {tx(s("Информация о Вася"))}),
+                           el("LINK", {at("rel", s("stylesheet")), at("type", s("text/css")),
+                                       at("href", s("i/main.css"))})}),
+               tx(s("\n")), el("BODY", {at("bgcolor", s("#EEEEEE"))}, {tx(s("x"))})})
         << s("<HTML><HEAD><TITLE>Информация о Вася</TITLE><LINK rel=stylesheet type=text/css "
              "href=\"i/main.css\"></HEAD>\r\n<BODY bgColor=#eeeeee>x</BODY></HTML>");
     QTest::newRow("frameset")
@@ -109,12 +110,11 @@ void TestPageText::writesTheOldForm_data() {
                       at("align", s("CENTER")), at("width", s("50")), at("http-equiv", s("x"))})
         << s("<IMG alt=\"\" title=\"a&quot;b'c\" name=a&amp;b onclick=\"go()\" style=\"color:red\" "
              "data-x=\"1\" align=center width=50 http-equiv=x>");
-    QTest::newRow("text escapes")
-        << el("P", {tx(s("a < b > c & d\u00a0e \"q\""))})
-        << s("<P>a &lt; b &gt; c &amp; d&nbsp;e \"q\"</P>");
+    QTest::newRow("text escapes") << el("P", {tx(s("a < b > c & d\u00a0e \"q\""))})
+                                  << s("<P>a &lt; b &gt; c &amp; d&nbsp;e \"q\"</P>");
     QTest::newRow("script raw, pre kept")
-        << el("DIV", {el("SCRIPT", {tx(s("if (a<b && c) {}\n  x"))}),
-                      el("PRE", {tx(s("  a  <\n b"))})})
+        << el("DIV",
+              {el("SCRIPT", {tx(s("if (a<b && c) {}\n  x"))}), el("PRE", {tx(s("  a  <\n b"))})})
         << s("<DIV><SCRIPT>if (a<b && c) {}\n  x</SCRIPT>\r\n<PRE>  a  &lt;\n b</PRE></DIV>");
     QTest::newRow("inline white space stays")
         << el("P", {el("B", {tx(s("a"))}), tx(s(" \n ")), el("I", {tx(s("b"))})})
@@ -196,8 +196,8 @@ void TestPageText::hostileSerialisationsNeverCrash() {
 
 void TestPageText::deepTreesNeitherCrashNorRecurse() {
     const int depth = 100000;
-    const QString outer = s("<html>") + s("<div>").repeated(depth) + s("</div>").repeated(depth) +
-                          s("</html>");
+    const QString outer =
+        s("<html>") + s("<div>").repeated(depth) + s("</div>").repeated(depth) + s("</html>");
     const auto tree = ParseSerializedHtml(s("HTML"), outer);
     QVERIFY(tree);
     const QString text = OldOuterHtml(*tree, 0);
