@@ -237,6 +237,12 @@ QWebEnginePage* WebEngineBrowser::openNewWindow() {
     view->setAttribute(Qt::WA_DeleteOnClose);
     auto* page = new QWebEnginePage(m_profile, view);
     view->setPage(page);
+    view->setWindowTitle(QStringLiteral("Orvix - Dazu"));
+    // The page's own title says which window is which once it is in.
+    connect(page, &QWebEnginePage::titleChanged, view, [view](const QString& title) {
+        view->setWindowTitle(title.isEmpty() ? QStringLiteral("Orvix - Dazu")
+                                             : title + QStringLiteral(" - Orvix - Dazu"));
+    });
     view->resize(800, 600);
     view->show();
     return page;

@@ -312,8 +312,12 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
     if (ownWindow) {
         QTRY_COMPARE_WITH_TIMEOUT(ownWindows().size(), before.size() + 1, 5000);
         for (QWebEngineView* v : ownWindows())
-            if (!before.contains(v) && v->window() != m_w2.get())
+            if (!before.contains(v) && v->window() != m_w2.get()) {
+                // Its title names the page it shows.
+                QTRY_VERIFY_WITH_TIMEOUT(v->windowTitle().startsWith(u"Форум"_s), 10000);
+                QVERIFY(v->windowTitle().endsWith(u" - Orvix - Dazu"_s));
                 v->close();
+            }
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(u"/forum/"_s), 15000);
         QVERIFY(m_w2->isVisible());
