@@ -63,6 +63,7 @@ private slots:
     void sourcePageCapturesToTheOldForm();
     void framesetKeepsItsFramesOut();
     void emptyBrowserLogsOnceAndLeavesTheText();
+    void xmlDocumentIsNoPage();
 
 private:
     bool load(const QString& name, const QByteArray& html);
@@ -156,6 +157,16 @@ void TestPageCapture::emptyBrowserLogsOnceAndLeavesTheText() {
         QCOMPARE(m_log->lines().size(), call);
         QVERIFY(m_log->lines().last().endsWith(s(" Ошибка - Главный парсер")));
     }
+}
+
+void TestPageCapture::xmlDocumentIsNoPage() {
+    // Its root is even called HTML, but it is not an HTML document.
+    QVERIFY(load(s("page.xml"), QByteArray("<?xml version=\"1.0\"?><HTML><BODY>x</BODY></HTML>")));
+    bool called = true;
+    QCOMPARE(capture(&called), s("untouched"));
+    QVERIFY(!called);
+    QCOMPARE(m_log->lines().size(), 1);
+    QVERIFY(m_log->lines().last().endsWith(s(" Ошибка - Главный парсер")));
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestPageCapture)
