@@ -70,6 +70,8 @@ void FloatingPanel::mouseReleaseEvent(QMouseEvent* event) {
 ClickLabel::ClickLabel(const QString& name, const QString& caption, QWidget* parent, bool clickable)
     : QLabel(caption, parent), m_clickable(clickable) {
     setObjectName(name);
+    // Captions can come from game pages; they are never markup.
+    setTextFormat(Qt::PlainText);
     if (clickable) {
         setCursor(Qt::PointingHandCursor);
         setTextColor(kDesktop);

@@ -42,7 +42,8 @@ DomNode text(const QString& t) {
 }
 
 // The live tree of a backpack page with `wearable` items that can be put on and one that can't.
-std::shared_ptr<const DomTree> backpackPage(int wearable, bool marker = true) {
+std::shared_ptr<const DomTree> backpackPage(int wearable, bool marker = true,
+                                            const QString& firstName = {}) {
     DomNode body = element("BODY");
     body.children << element("B", {}, {text(s("Рюкзак (масса: 9/40)"))});
     if (marker)
@@ -59,7 +60,8 @@ std::shared_ptr<const DomTree> backpackPage(int wearable, bool marker = true) {
     };
     item(s("0"), s("Эликсир"), false);
     for (int k = 1; k <= wearable; ++k)
-        item(QString::number(k), s("Вещь %1").arg(k), true);
+        item(QString::number(k), k == 1 && !firstName.isEmpty() ? firstName : s("Вещь %1").arg(k),
+             true);
     return DomTree::fromNodes(element("HTML", {}, {element("HEAD"), body}));
 }
 
@@ -125,6 +127,7 @@ private slots:
     void listFillsRowsAndSizesThePanel();
     void rowClickPutsTheItemOn();
     void failedCaptureLeavesTheRowsEmpty();
+    void markupInANameIsShownAsText();
     void takeOffButtons_data();
     void takeOffButtons();
 };
@@ -210,6 +213,17 @@ void TestEquipment::rowClickPutsTheItemOn() {
     rig.pageArrives(backpackPage(1));
     QCOMPARE(rig.shownRows(), QStringList{s("Вещь 1")});
     QCOMPARE(rig.backpack.putOnAddress(2), address);
+}
+
+void TestEquipment::markupInANameIsShownAsText() {
+    // A page's item name is text, whatever it looks like; as markup it could pull in pictures.
+    Rig rig;
+    const QString name = s("<i>Меч</i><img src=\"file:///etc/passwd\">");
+    rig.backpack.RefreshBackpack();
+    rig.pageArrives(backpackPage(1, true, name));
+    const ClickLabel* row = rig.backpack.row(1);
+    QCOMPARE(row->text(), name);
+    QVERIFY(row->sizeHint().width() >= row->fontMetrics().horizontalAdvance(name));
 }
 
 void TestEquipment::failedCaptureLeavesTheRowsEmpty() {
