@@ -12,6 +12,7 @@
 #include "session/gamenavigation.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 
 namespace orvix {
@@ -202,7 +203,9 @@ void BattleChatPanel::XPLabel17Click() {
 }
 
 bool BattleChatPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) {
+    // Only a left click takes picks away; a right-click puts their prefixes in.
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == List1->viewport())
             List2->clearSelection();
         else if (watched == List2->viewport())

@@ -92,6 +92,11 @@ void TestBattleChat::picksStayWithinOneTeam() {
     p.panel.List2->item(0)->setSelected(true);
     p.press(p.panel.MemoChatInBattle->viewport());
     QVERIFY(p.panel.List2->selectedItems().isEmpty());
+    // A right-click is no click: the picks stay for the prefixes it puts in.
+    p.panel.List2->item(0)->setSelected(true);
+    QTest::mouseClick(p.panel.MemoChatInBattle->viewport(), Qt::RightButton, {}, QPoint(3, 3));
+    QTest::mouseClick(p.panel.List1->viewport(), Qt::RightButton, {}, QPoint(3, 3));
+    QCOMPARE(p.panel.List2->selectedItems().size(), 1);
 }
 
 void TestBattleChat::doubleClickOpensTheFocusedCharacter() {
