@@ -64,33 +64,54 @@ bool CharacterPages::stillCurrent(int generation) const {
 void CharacterPages::EnhanceCharacterPage(const QString& html) {
     const int generation = ++m_generation;
     m_pageAddress = m_w2.WebB2()->LocationURL();
+    // Without a rule there is no summary, and no reason yet to fetch the photo list for one.
+    if (!html.contains(u"<HR>"_s)) {
+        rewrite(html, QString(), generation);
+        return;
+    }
     withPhotoList([this, html, generation] {
         if (!stillCurrent(generation))
-            return;
+            return abandon(generation);
         const QByteArray bytes = cp1251::encode(html);
-        const QString summary = BuildBonusSummary(
-            html, [this, &bytes](const char* key) { return qint64(m_library(bytes, key)); });
-        QString page = RewriteCharacterPage(html, summary, Hosts::base(m_hosts.main));
-        m_w2.Memo1().setText(page);
-        const QString key = PhotoKey(m_photoList, m_name);
-        if (key.isEmpty()) {
-            finish(page, generation);
-            return;
-        }
-        const QString address = Hosts::base(m_hosts.makers) + u"orvix/foto/"_s + key + u".htm"_s;
-        m_http.Get(WireUrl(address), [this, page, generation,
-                                      address](bool ok, const QByteArray& body, const QString&) {
-            if (!stillCurrent(generation))
-                return;
-            // A photo that can't be had costs the photo, not the rest of the copy.
-            if (!ok) {
-                m_log.LogError(u"Orvix-Avatar - не доступно: "_s + address);
-                finish(page, generation);
-                return;
-            }
-            finish(InsertPhotoColumn(page, cp1251::decode(body)), generation);
-        });
+        rewrite(
+            html,
+            BuildBonusSummary(
+                html, [this, &bytes](const char* key) { return qint64(m_library(bytes, key)); }),
+            generation);
     });
+}
+
+void CharacterPages::rewrite(const QString& html, const QString& summary, int generation) {
+    const QString page = RewriteCharacterPage(html, summary, Hosts::base(m_hosts.main));
+    m_w2.Memo1().setText(page);
+    const QString key = PhotoKey(m_photoList, m_name);
+    if (key.isEmpty()) {
+        finish(page, generation);
+        return;
+    }
+    const QString address = Hosts::base(m_hosts.makers) + u"orvix/foto/"_s + key + u".htm"_s;
+    m_http.Get(WireUrl(address),
+               [this, page, generation, address](bool ok, const QByteArray& body, const QString&) {
+                   if (!stillCurrent(generation))
+                       return abandon(generation);
+                   // A photo that can't be had costs the photo, not the rest of the copy.
+                   if (!ok) {
+                       m_log.LogError(u"Orvix-Avatar - не доступно: "_s + address);
+                       finish(page, generation);
+                       return;
+                   }
+                   finish(InsertPhotoColumn(page, cp1251::decode(body)), generation);
+               });
+}
+
+void CharacterPages::abandon(int generation) {
+    // A newer character page has the address field in hand.
+    if (generation != m_generation)
+        return;
+    // The user went elsewhere before the copy was ready: no copy comes, so the field follows
+    // again and catches up with the page that is shown now.
+    m_w2.setFollowAddress(true);
+    m_w2.UrlEdit->setText(m_w2.WebB2()->LocationURL());
 }
 
 void CharacterPages::withPhotoList(std::function<void()> then) {
@@ -111,7 +132,7 @@ void CharacterPages::withPhotoList(std::function<void()> then) {
 
 void CharacterPages::finish(QString page, int generation) {
     if (!stillCurrent(generation))
-        return;
+        return abandon(generation);
     // The file is written in Windows-1251 and must be read so, whatever the page declared.
     // Addresses the rewrite leaves relative (page links, windows that scripts open) would
     // otherwise point into the program's folder.

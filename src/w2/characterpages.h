@@ -31,7 +31,9 @@ public:
 
 private:
     void EnhanceCharacterPage(const QString& html);
+    void rewrite(const QString& html, const QString& summary, int generation);
     void withPhotoList(std::function<void()> then);
+    void abandon(int generation);
     void finish(QString page, int generation);
     bool stillCurrent(int generation) const;
 

@@ -242,7 +242,7 @@ void TestForm2::addressFieldLoadsOnEnter() {
 }
 
 void TestForm2::copyWithoutARuleIsNotRewrittenAgain() {
-    // The makers' site can't be reached: no photos, and the copy goes ahead.
+    // Nothing can be reached, and nothing needs to be.
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, 1));
     Windows w;
     QSignalSpy done(w.w2.WebB2(), &Browser::DocumentComplete);
@@ -256,8 +256,8 @@ void TestForm2::copyWithoutARuleIsNotRewrittenAgain() {
     QCOMPARE(done.size(), 2); // its own copy is left as it is
     QVERIFY(!w.w2.Memo1().text().contains(u"Сила удара:"_s));
     QVERIFY(!QFile::exists(w.dir.file(u"temp.htm"_s)));
-    QCOMPARE(w.logged().size(), 1);
-    QVERIFY(w.logged().first().endsWith(u" Orvix-Avatar - не доступно"_s));
+    // No summary, so the photo list is left for a page that has one.
+    QCOMPARE(w.logged(), QStringList());
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 

@@ -84,6 +84,7 @@ private slots:
     void cleanupTestCase();
     void frameLoadsGiveUpInTurn();
     void battleChatGivesUp();
+    void leavingBeforeTheCopyLetsTheAddressFollow();
     void characterCopyGoesAheadWithoutPhotos();
 
 private:
@@ -141,6 +142,22 @@ void TestSilentServer::battleChatGivesUp() {
     QVERIFY(
         m_window->log().lines().last().contains(u"Ошибка связи: http://www.tarvo.test/inf.pl"_s));
     QVERIFY(heart.beats >= kTimeoutMs / 50 / 2);
+}
+
+void TestSilentServer::leavingBeforeTheCopyLetsTheAddressFollow() {
+    // The copy waits for the photo list, which never comes; the user goes elsewhere meanwhile.
+    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
+    m_w2->WebB2()->Navigate(
+        u"data:text/html;charset=windows-1251,<title>Информация о Ann</title><hr><p>card"_s);
+    QVERIFY(done.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w2->FollowAddress(), 2000);
+    const QString elsewhere = u"data:text/html,<p>elsewhere"_s;
+    m_w2->WebB2()->Navigate(elsewhere);
+    QVERIFY(done.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->FollowAddress(), kTimeoutMs + 3000);
+    QCOMPARE(m_w2->UrlEdit->text(), m_w2->WebB2()->LocationURL());
+    QVERIFY(m_w2->UrlEdit->text().contains(u"elsewhere"_s));
+    QVERIFY(!m_w2->WebB2()->LocationURL().startsWith(u"file:"_s));
 }
 
 void TestSilentServer::characterCopyGoesAheadWithoutPhotos() {
