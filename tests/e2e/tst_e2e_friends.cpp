@@ -183,11 +183,14 @@ void TestFriendsSession::friendSavedInTheEditorOpensInW2() {
     m_w2->hide();
 
     QGuiApplication::clipboard()->setText(u"something else"_s);
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
     const int since = m_world.lastSeq();
     QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
     w2Entry->trigger();
     QVERIFY(done.wait(15000));
     QVERIFY(m_w2->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), m_w2.get()); // W2 comes to the front
     QCOMPARE(QGuiApplication::clipboard()->text(), u"private [Ёжик в тумане] "_s);
     const auto pages = requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s);
     QCOMPARE(pages.size(), 1);
