@@ -160,16 +160,21 @@ void TestBattleSession::logLinkFollowsTheAnalyserSetting_data() {
     QTest::addColumn<int>("button"); // RB1..RB4, 0 for none
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("path");
-    QTest::newRow("SH") << 1 << u"sh-logs.test"_s << u"/logs/"_s;
-    QTest::newRow("Velnar") << 2 << u"velnar.test"_s << u"/cgi-bin/analizator.pl"_s;
-    QTest::newRow("Tarvo") << 3 << QString() << QString();
-    QTest::newRow("Нет") << 4 << u"www.tarvo.test"_s << u"/logs.pl"_s;
+    QTest::addColumn<QString>("query");
+    QTest::newRow("SH") << 1 << u"sh-logs.test"_s << u"/logs/"_s
+                        << u"tarvourl=http://www.tarvo.test/logs.pl?log=b77"_s;
+    QTest::newRow("Velnar")
+        << 2 << u"velnar.test"_s << u"/cgi-bin/analizator.pl"_s
+        << u"Log=http://www.tarvo.test/logs.pl?log=b77&Score=on&Graph=on&GraphType=1"_s;
+    QTest::newRow("Tarvo") << 3 << QString() << QString() << QString();
+    QTest::newRow("Нет") << 4 << u"www.tarvo.test"_s << u"/logs.pl"_s << u"log=b77"_s;
 }
 
 void TestBattleSession::logLinkFollowsTheAnalyserSetting() {
     QFETCH(int, button);
     QFETCH(QString, host);
     QFETCH(QString, path);
+    QFETCH(QString, query);
     QVERIFY(panel().isVisible());
     m_window->settings().RB[button - 1]->setChecked(true);
     QWebEngineProfile::defaultProfile()->clearHttpCache();
@@ -182,9 +187,7 @@ void TestBattleSession::logLinkFollowsTheAnalyserSetting() {
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, host, path).isEmpty(), 15000);
-    const QString query =
-        requestsTo(m_world, since, host, path).first().value(u"query"_s).toString();
-    QVERIFY2(query.contains(u"log=b77"_s), qPrintable(query));
+    QCOMPARE(requestsTo(m_world, since, host, path).first().value(u"query"_s).toString(), query);
     QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(host), 15000);
 }
 
