@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 
@@ -134,13 +135,27 @@ void TestEquipmentSession::rowClickPutsTheItemOnAtTheWorld() {
                              15000);
     QVERIFY2(listMatchesTheWorld(), qPrintable(panelRows().join(u'|')));
     QVERIFY(!panelRows().contains(second));
-    // The put-on request and the battle page post both reached the world.
+    // The row's put-on request and the battle page post both reached the world as built.
     const QJsonArray entries = m_world.waitForRequests(2, since);
-    QStringList paths;
-    for (const auto& e : entries)
-        paths << e.toObject().value(s("path")).toString();
-    QVERIFY2(paths.contains(s("/main.pl")) && paths.contains(s("/battle.pl")),
-             qPrintable(paths.join(u' ')));
+    QStringList sent;
+    for (const auto& e : entries) {
+        const QJsonObject o = e.toObject();
+        sent << o.value(s("method")).toString() + u' ' + o.value(s("path")).toString() + u'?' +
+                    o.value(s("query")).toString() + u' ' +
+                    QString::fromLatin1(
+                        QByteArray::fromHex(o.value(s("body_hex")).toString().toLatin1()));
+    }
+    const QString all = sent.join(u'\n');
+    QVERIFY2(QRegularExpression(s("^GET /main\\.pl\\?set=\\w+&n=\\d+&tmp=\\d+&\\d+ $"),
+                                QRegularExpression::MultilineOption)
+                 .match(all)
+                 .hasMatch(),
+             qPrintable(all));
+    QVERIFY2(QRegularExpression(s("^POST /battle\\.pl\\? battle=\\d+$"),
+                                QRegularExpression::MultilineOption)
+                 .match(all)
+                 .hasMatch(),
+             qPrintable(all));
 }
 
 void TestEquipmentSession::takeOffFillsTheList() {
