@@ -116,6 +116,7 @@ QWebEnginePage* WebEngineBrowser::page() {
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
         m_loading = false;
+        m_loaded = true;
         emit DocumentComplete(LocationURL());
         emit DownloadComplete();
     });
@@ -187,7 +188,8 @@ QString WebEngineBrowser::LocationURL() const {
 }
 
 void WebEngineBrowser::Document(DocumentCallback done) {
-    if (!m_page) {
+    // Until a first load is done the browser holds only the engine's blank stand-in.
+    if (!m_page || !m_loaded) {
         done(nullptr);
         return;
     }

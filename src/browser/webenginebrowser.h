@@ -54,6 +54,7 @@ private:
     QPointer<QWebEngineView> m_view;
     GamePage* m_page = nullptr;
     bool m_loading = false;
+    bool m_loaded = false; // a first load has finished
     int m_timeoutMs = kTimeoutMs;
 };
 

@@ -171,6 +171,8 @@ void TestMainWindow::startUpLoadsFriendsAndChecksThemWhenSaved() {
     if (line64 == u"ok"_s) {
         // The answer is not in yet: the first read finds nobody.
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), u"Знакомых OnLine - 0"_s, 10000);
+        // That read came before the browser held any page, and says so.
+        QCOMPARE(window.log().lines().filter(u"Ошибка - Главный парсер"_s).size(), 1);
     } else {
         QTest::qWait(200);
         QCOMPARE(label->text(), u"Знакомых OnLine -"_s);

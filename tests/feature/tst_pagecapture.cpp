@@ -62,6 +62,7 @@ private slots:
     void cleanup();
     void sourcePageCapturesToTheOldForm();
     void framesetKeepsItsFramesOut();
+    void emptyBrowserLogsOnceAndLeavesTheText_data();
     void emptyBrowserLogsOnceAndLeavesTheText();
     void xmlDocumentIsNoPage();
 
@@ -147,7 +148,17 @@ void TestPageCapture::framesetKeepsItsFramesOut() {
                      "</HTML>\r\n"));
 }
 
+void TestPageCapture::emptyBrowserLogsOnceAndLeavesTheText_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("hidden, never loaded") << false;
+    QTest::newRow("shown, never loaded") << true;
+}
+
 void TestPageCapture::emptyBrowserLogsOnceAndLeavesTheText() {
+    QFETCH(bool, shown);
+    if (shown)
+        m_browser = std::make_unique<WebEngineBrowser>(QWebEngineProfile::defaultProfile(),
+                                                       WebEngineBrowser::Visibility::Shown);
     m_buffer.setText(s("old text"));
     for (int call = 1; call <= 2; ++call) {
         bool called = true;
