@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -252,11 +253,16 @@ void TestFriendsSession::periodicCheckSendsEveryInterval() {
     online.setMillisecondsPerMinute(400);
     settings.XPLabel10->setText(u"1"_s);
     const int since = m_world.lastSeq();
+    QElapsedTimer clock;
+    clock.start();
     QTest::mouseClick(settings.XPCheckBox1, Qt::LeftButton);
     QVERIFY(settings.XPCheckBox1->isChecked());
+    QCOMPARE(online.TimerOnChar().interval(), 400);
     QTRY_VERIFY_WITH_TIMEOUT(
         requestsTo(m_world, since, m_hosts.makers, u"/cgi-bin/orvix/login.pl"_s).size() >= 4,
         10000);
+    // One at once, then one a period: three periods at least (a coarse timer may be 5% early).
+    QVERIFY2(clock.elapsed() >= 3 * 400 * 95 / 100, qPrintable(QString::number(clock.elapsed())));
     QTest::mouseClick(settings.XPCheckBox1, Qt::LeftButton);
     QVERIFY(!online.TimerOnChar().isActive());
     online.setMillisecondsPerMinute(60000);
