@@ -75,17 +75,20 @@ int main(int argc, char* argv[]) {
     // A button of the same window that does nothing: what the click itself costs.
     QPushButton idle(u"idle"_s, map);
     idle.setGeometry(0, 0, 40, 17);
+    idle.show();
     std::vector<double> click, floor, bare;
     const int rounds = 41;
     for (int i = 0; i < rounds; ++i) {
         if (map->isHidden())
             QTest::mouseClick(label, Qt::LeftButton);
-        idle.show();
+        // Both clicks start from a quiet event queue, so neither pays for the other's repaints.
+        QTest::qWait(50);
         QElapsedTimer idleClick;
         idleClick.start();
         QTest::mouseClick(&idle, Qt::LeftButton);
         bare.push_back(double(idleClick.nsecsElapsed()) / 1e6);
         auto* room = map->findChild<QPushButton*>(rooms[i % 2]);
+        QTest::qWait(50);
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(room, Qt::LeftButton); // returns once every request is handed over
