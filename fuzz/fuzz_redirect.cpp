@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (Analyser a : {Analyser::SH, Analyser::Velnar, Analyser::Tarvo}) {
         const QString to = AnalyserAddress(log, a, hosts);
         // An analyser's address is never a log again.
-        if (!to.isEmpty() && FindBattleLog(to, hosts).found() && a != Analyser::Tarvo)
+        if (!to.isEmpty() && FindBattleLog(to, hosts).found())
             __builtin_trap();
     }
     return 0;
