@@ -146,16 +146,13 @@ void TestEquipmentSession::rowClickPutsTheItemOnAtTheWorld() {
                         QByteArray::fromHex(o.value(s("body_hex")).toString().toLatin1()));
     }
     const QString all = sent.join(u'\n');
-    QVERIFY2(QRegularExpression(s("^GET /main\\.pl\\?set=\\w+&n=\\d+&tmp=\\d+&\\d+ $"),
-                                QRegularExpression::MultilineOption)
-                 .match(all)
-                 .hasMatch(),
-             qPrintable(all));
-    QVERIFY2(QRegularExpression(s("^POST /battle\\.pl\\? battle=\\d+$"),
-                                QRegularExpression::MultilineOption)
-                 .match(all)
-                 .hasMatch(),
-             qPrintable(all));
+    const auto sentLine = [&](const char* pattern) {
+        return QRegularExpression(s(pattern), QRegularExpression::MultilineOption)
+            .match(all)
+            .hasMatch();
+    };
+    QVERIFY2(sentLine("^GET /main\\.pl\\?set=\\w+&n=\\d+&tmp=\\d+&\\d+ $"), qPrintable(all));
+    QVERIFY2(sentLine("^POST /battle\\.pl\\? battle=\\d+$"), qPrintable(all));
 }
 
 void TestEquipmentSession::takeOffFillsTheList() {
