@@ -100,6 +100,16 @@ void TestGameAddress::addressesGoOutAsCodePageBytes_data() {
     QTest::newRow("blank") << QStringLiteral("inf.pl?login=Вася Пупкин")
                            << QByteArray("inf.pl?login=%C2%E0%F1%FF%20%CF%F3%EF%EA%E8%ED");
     QTest::newRow("escapes kept") << QStringLiteral("a?b=%26&c") << QByteArray("a?b=%26&c");
+    // A "%" that starts no escape goes out as "%25"; the escapes around it stay as they are.
+    QTest::newRow("lone % among separators")
+        << QStringLiteral("login.pl?text=Вася%0D%0A100%%0D%0A&7")
+        << QByteArray("login.pl?text=%C2%E0%F1%FF%0D%0A100%25%0D%0A&7");
+    QTest::newRow("% before non-hex")
+        << QStringLiteral("a?b=%zz%C2&c=%G1") << QByteArray("a?b=%25zz%C2&c=%25G1");
+    QTest::newRow("% with one hex digit at the end")
+        << QStringLiteral("a?b=%0D%0A%4") << QByteArray("a?b=%0D%0A%254");
+    QTest::newRow("% at the end") << QStringLiteral("a?b=5%") << QByteArray("a?b=5%25");
+    QTest::newRow("two in a row") << QStringLiteral("a?b=%%26") << QByteArray("a?b=%25%26");
 }
 
 void TestGameAddress::addressesGoOutAsCodePageBytes() {
