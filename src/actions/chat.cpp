@@ -30,14 +30,13 @@ constexpr int kCycle = 100;
 } // namespace
 
 QString Chat::ChatAddress(const QString& text, const QString& suffix) const {
-    // What the user typed can't split the query; the run of "+" is ours and goes as it is.
     return m_nav.ServerBase() + u"ch.pl?color="_s + EscapeUserText(m_color) +
-           u"&sys=&om=&lid=&text="_s + EscapeUserText(First50(text)) + suffix;
+           u"&sys=&om=&lid=&text="_s + EscapeUserText(text) + suffix;
 }
 
 void Chat::SendChat(const QString& text) {
     m_suffix += u'+';
-    m_webChat.Navigate(ChatAddress(text, m_suffix));
+    m_webChat.Navigate(ChatAddress(First50(text), m_suffix));
     if (++m_count > kCycle)
         reset();
 }

@@ -17,8 +17,9 @@ public:
     // One more "+" on every message, so two messages never share an address; after 101
     // messages the run starts again.
     void SendChat(const QString& text);
-    // The address of the next message, given the suffix it will carry.
-    QString ChatAddress(const QString& text, const QString& suffix) const;
+    // The chat request for a message of phrases and of the battle chat alike: the colour and the
+    // text can't change the request's structure; the suffix is ours and goes as it is.
+    QString ChatAddress(const QString& text, const QString& suffix = {}) const;
 
     QString ChatColor() const { return m_color; }
     // The colour name as a whole configuration line; a known name also picks the phrase colour.

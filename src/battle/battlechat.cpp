@@ -13,7 +13,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QRegularExpression>
 
 namespace orvix {
 
@@ -24,7 +23,6 @@ namespace {
 QListWidget* teamList(const QString& name, QColor text, QGroupBox* box) {
     auto* list = new QListWidget(box);
     list->setObjectName(name);
-    list->setAccessibleName(box->title());
     list->setGeometry(4, 15, 148, 226);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setFrameShape(QFrame::NoFrame);
@@ -34,6 +32,14 @@ QListWidget* teamList(const QString& name, QColor text, QGroupBox* box) {
     p.setColor(QPalette::Text, text);
     list->setPalette(p);
     return list;
+}
+
+// A screen reader would otherwise name the inner box after the outer one and the list after
+// nothing: both say what the box's caption says, whenever it changes.
+void setTeamCaption(QGroupBox* box, QListWidget* list, const QString& caption) {
+    box->setTitle(caption);
+    box->setAccessibleName(caption);
+    list->setAccessibleName(caption);
 }
 
 QStringList entries(const QListWidget* list) {
@@ -61,6 +67,8 @@ BattleChatPanel::BattleChatPanel(HttpClient& http, GameNavigation& nav, Browser&
     XPGroupBox16->setGeometry(159, 15, 156, 245);
     List1 = teamList(u"List1"_s, QColor(0, 64, 128), XPGroupBox15);
     List2 = teamList(u"List2"_s, QColor(175, 103, 50), XPGroupBox16);
+    setTeamCaption(XPGroupBox15, List1, XPGroupBox15->title());
+    setTeamCaption(XPGroupBox16, List2, XPGroupBox16->title());
 
     auto* privateBox = new QGroupBox(u"Окно привата:"_s, this);
     privateBox->setObjectName(u"XPGroupBox17"_s);
@@ -96,6 +104,12 @@ BattleChatPanel::BattleChatPanel(HttpClient& http, GameNavigation& nav, Browser&
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { openEntryPage(list); });
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list] { putPrefixes(list); });
+        // Picks made with the keyboard keep to one team too.
+        QListWidget* other = list == List1 ? List2 : List1;
+        connect(list, &QListWidget::itemSelectionChanged, this, [list, other] {
+            if (!list->selectedItems().isEmpty())
+                other->clearSelection();
+        });
     }
     MemoChatInBattle->installEventFilter(this);
     MemoChatInBattle->viewport()->installEventFilter(this);
@@ -162,8 +176,8 @@ void BattleChatPanel::showTeams(const QString& logRef) {
     m_lastLogRef = logRef;
     const TeamCaptions c = BattleTeamCaptions(entries(List1), entries(List2),
                                               m_hooks.ownLogin ? m_hooks.ownLogin() : QString());
-    XPGroupBox15->setTitle(c.box15);
-    XPGroupBox16->setTitle(c.box16);
+    setTeamCaption(XPGroupBox15, List1, c.box15);
+    setTeamCaption(XPGroupBox16, List2, c.box16);
 }
 
 void BattleChatPanel::openEntryPage(QListWidget* list) {
@@ -184,14 +198,9 @@ void BattleChatPanel::putPrefixes(QListWidget* list) {
 }
 
 void BattleChatPanel::SendMessage() {
-    const QString text = MemoChatInBattle->toPlainText().mid(1);
-    // The program's own prefixes go as they are; what the user typed after them can't change
-    // the request's structure.
-    static const QRegularExpression prefixes(u"^(?:private \\[[^\\]]*\\]  ?)*"_s);
-    const qsizetype typedFrom = prefixes.match(text).capturedLength();
-    const QString message = text.left(typedFrom) + EscapeUserText(text.mid(typedFrom));
-    m_webChat.Navigate(m_nav.ServerBase() + u"ch.pl?color="_s + m_chat.ChatColor() +
-                       u"&sys=&om=&lid=&text="_s + message);
+    // Names in the prefixes come from the game's pages; neither they nor the typed text can
+    // change the request's structure.
+    m_webChat.Navigate(m_chat.ChatAddress(MemoChatInBattle->toPlainText().mid(1)));
     MemoChatInBattle->clear();
 }
 
@@ -203,6 +212,14 @@ void BattleChatPanel::XPLabel17Click() {
 }
 
 bool BattleChatPanel::eventFilter(QObject* watched, QEvent* event) {
+    const bool listArea = watched == List1->viewport() || watched == List2->viewport();
+    // The right button never picks: the prefixes are those of the entries picked before it. The
+    // context menu request still follows the press.
+    if (listArea &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        return true;
     // Only a left click takes picks away; a right-click puts their prefixes in.
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

@@ -1,5 +1,7 @@
 #include "core/friendsonline.h"
 
+#include "core/formtext.h"
+
 namespace orvix {
 
 using namespace Qt::StringLiterals;
@@ -13,7 +15,7 @@ QString FriendsOnlineAddress(const QString& makersBase, const QStringList& slotN
     QString list;
     for (const QString& name : slotNames)
         if (!name.isEmpty())
-            list += name + u"%0D%0A"_s;
+            list += EscapeUserText(name) + u"%0D%0A"_s;
     list.replace(u' ', u'+');
     return makersBase + u"cgi-bin/orvix/login.pl?login1=qvk&text="_s + list + u'&' + cacheBuster;
 }

@@ -11,8 +11,8 @@ inline constexpr int kFriendSlots = 30;
 QString PrivatePrefix(const QString& name);
 
 // The makers' friends-online request for the names of the slots (empty slots skipped): each
-// name ends in an encoded CR LF, blanks become "+", nothing else is touched, and the
-// cache-buster stands bare after the last "&".
+// name ends in an encoded CR LF, blanks become "+", the characters that shape a query are
+// escaped so a name can't add fields, and the cache-buster stands bare after the last "&".
 QString FriendsOnlineAddress(const QString& makersBase, const QStringList& slotNames,
                              const QString& cacheBuster);
 

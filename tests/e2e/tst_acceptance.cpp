@@ -15,6 +15,7 @@
 #include "w2/form2.h"
 
 #include "enginetestmain.h"
+#include "realclick.h"
 #include "recordingalerts.h"
 #include "tempworkdir.h"
 #include "worldprocess.h"
@@ -262,8 +263,11 @@ void TestAcceptance::battleChatAndLogRedirect() {
     QTRY_COMPARE_WITH_TIMEOUT(battle.List2->count(), 1, 15000);
     QCOMPARE(battle.XPGroupBox15->title(), u"Союзники: - (1)"_s);
     QCOMPARE(battle.XPGroupBox16->title(), u"Противники: - (1)"_s);
-    battle.List2->item(0)->setSelected(true);
-    emit battle.List2->customContextMenuRequested(QPoint(2, 2));
+    // Pick with the left button, then the right button puts the pick's prefix in.
+    const QPoint entry = battle.List2->visualItemRect(battle.List2->item(0)).center();
+    RealClick(battle.List2->viewport(), Qt::LeftButton, entry);
+    RealClick(battle.List2->viewport(), Qt::RightButton, entry);
+    QCOMPARE(battle.MemoChatInBattle->toPlainText(), u" private [demo] "_s);
     battle.MemoChatInBattle->moveCursor(QTextCursor::End);
     QTest::keyClicks(battle.MemoChatInBattle, "gl hf");
     const int lines = m_world.chat().size();

@@ -9,6 +9,7 @@
 #include "w2/form2.h"
 
 #include "enginetestmain.h"
+#include "realclick.h"
 #include "recordingalerts.h"
 #include "tempworkdir.h"
 #include "worldprocess.h"
@@ -136,9 +137,14 @@ void TestBattleSession::panelListsBothTeams() {
 void TestBattleSession::prefixesAndEnterReachTheChat() {
     QListWidget* enemies = panel().List1;
     QVERIFY(enemies->count() == 2);
-    enemies->item(0)->setSelected(true);
-    enemies->item(1)->setSelected(true);
-    emit enemies->customContextMenuRequested(QPoint(2, 2));
+    // Both picked with the mouse; the right press lands on one of them and keeps both.
+    const auto at = [enemies](int row) {
+        return enemies->visualItemRect(enemies->item(row)).center();
+    };
+    RealClick(enemies->viewport(), Qt::LeftButton, at(0));
+    RealClick(enemies->viewport(), Qt::LeftButton, at(1), Qt::ShiftModifier);
+    RealClick(enemies->viewport(), Qt::RightButton, at(0));
+    QCOMPARE(enemies->selectedItems().size(), 2);
     QCOMPARE(panel().MemoChatInBattle->toPlainText(), u" private [Knight]  private [Вася] "_s);
     // A click in the other list keeps the picks in one team.
     QTest::mouseClick(panel().List2->viewport(), Qt::LeftButton, {}, QPoint(2, 60));

@@ -4,11 +4,17 @@
 #include "browser/fakebrowser.h"
 #include "session/gamenavigation.h"
 
+#include "core/cp1251.h"
+
+#include "accessiblename.h"
 #include "configfixture.h"
+#include "realclick.h"
 #include "tempworkdir.h"
 
 #include <QContextMenuEvent>
 #include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace orvix;
@@ -49,6 +55,50 @@ struct Panel {
         panel.List2->addItems({u"Ann [7]"_qs});
     }
     void press(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3)); }
+    // A real press on an entry, as the user makes it.
+    void clickRow(QListWidget* list, int row, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers keys = {}) {
+        RealClick(list->viewport(), button, list->visualItemRect(list->item(row)).center(), keys);
+    }
+};
+
+// The game as an HTTP proxy sees it: the character's information page and the battle page,
+// served in the game's code page.
+class GameStub : public QObject {
+public:
+    QByteArray infoPage = cp1251::encode(
+        u"<B>Ann</B> Персонаж сейчас в <A href=\"/logs.pl?log=77123\" target=_blank>поединке</A>"_qs);
+    QByteArray battlePage = cp1251::encode(
+        u"<HTML><BODY>Тип боя: хаотичный<BR><B>Ann</B> [7], <B>Bob Lee</B> [5]</font> против "
+        u"<B>Вася</B> [3]</font><BR><font class=dsc>(Бой идёт)</font></BODY></HTML>"_qs);
+
+    GameStub() {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection())
+                serve(s);
+        });
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, m_server.serverPort()));
+    }
+    ~GameStub() override { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+
+private:
+    void serve(QTcpSocket* s) {
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QTcpSocket::readyRead, s, [this, s] {
+            const QByteArray head = s->peek(s->bytesAvailable());
+            if (!head.contains("\r\n\r\n"))
+                return;
+            s->readAll();
+            const QByteArray body = head.contains("/inf.pl") ? infoPage : battlePage;
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                     "Content-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            s->disconnectFromHost();
+        });
+    }
+    QTcpServer m_server;
 };
 
 } // namespace
@@ -58,6 +108,9 @@ class TestBattleChat : public QObject {
 private slots:
     void layoutMatchesTheGame();
     void picksStayWithinOneTeam();
+    void keyboardPickClearsTheOtherTeam();
+    void rightPressKeepsThePicksForTheirPrefixes();
+    void teamCaptionsReachScreenReaders();
     void doubleClickOpensTheFocusedCharacter();
     void enterSendsWithoutTheLeadingCharacter_data();
     void enterSendsWithoutTheLeadingCharacter();
@@ -99,6 +152,69 @@ void TestBattleChat::picksStayWithinOneTeam() {
     QCOMPARE(p.panel.List2->selectedItems().size(), 1);
 }
 
+void TestBattleChat::keyboardPickClearsTheOtherTeam() {
+    Panel p;
+    QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+    p.clickRow(p.panel.List2, 0);
+    QCOMPARE(p.panel.List2->selectedItems().size(), 1);
+    p.panel.List1->setFocus();
+    QTest::keyClick(p.panel.List1, Qt::Key_Down);
+    QVERIFY(!p.panel.List1->selectedItems().isEmpty());
+    QVERIFY(p.panel.List2->selectedItems().isEmpty());
+    // And back: the keyboard in the other list takes these picks away.
+    p.panel.List2->setFocus();
+    QTest::keyClick(p.panel.List2, Qt::Key_Space);
+    QVERIFY(!p.panel.List2->selectedItems().isEmpty());
+    QVERIFY(p.panel.List1->selectedItems().isEmpty());
+}
+
+void TestBattleChat::rightPressKeepsThePicksForTheirPrefixes() {
+    Panel p;
+    QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+    p.panel.List1->addItem(u"Cat [2]"_qs);
+    p.panel.MemoChatInBattle->setPlainText(u"hi"_qs);
+    p.clickRow(p.panel.List1, 0);
+    p.clickRow(p.panel.List1, 1, Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(p.panel.List1->selectedItems().size(), 2);
+
+    // Right on an entry that is not picked: the picks stay and only theirs go in, lower first.
+    p.clickRow(p.panel.List1, 2, Qt::RightButton);
+    QCOMPARE(p.panel.MemoChatInBattle->toPlainText(), u" private [a&b]  private [Вася] hi"_qs);
+    QCOMPARE(p.panel.List1->selectedItems().size(), 2);
+    QVERIFY(!p.panel.List1->item(2)->isSelected());
+
+    // Nothing picked: a right press picks nothing and puts nothing in.
+    p.panel.List1->clearSelection();
+    p.panel.MemoChatInBattle->setPlainText(u"hi"_qs);
+    p.clickRow(p.panel.List1, 0, Qt::RightButton);
+    QCOMPARE(p.panel.MemoChatInBattle->toPlainText(), u"hi"_qs);
+    QVERIFY(p.panel.List1->selectedItems().isEmpty());
+
+    // A right press on an empty list leaves the other team's picks alone.
+    p.clickRow(p.panel.List2, 0);
+    p.panel.List1->clear();
+    RealClick(p.panel.List1->viewport(), Qt::RightButton, QPoint(3, 3));
+    QCOMPARE(p.panel.List2->selectedItems().size(), 1);
+    QCOMPARE(p.panel.MemoChatInBattle->toPlainText(), u"hi"_qs);
+}
+
+void TestBattleChat::teamCaptionsReachScreenReaders() {
+    GameStub game;
+    Panel p;
+    p.panel.HideAndFlag();
+    // Before any battle both boxes and lists say what their captions say.
+    QCOMPARE(AccessibleName(p.panel.XPGroupBox15), u"Команда:"_qs);
+    QCOMPARE(AccessibleName(p.panel.List2), u"Команда:"_qs);
+    p.panel.ToggleBattleChat();
+    QTRY_COMPARE_WITH_TIMEOUT(p.panel.LastBattleLogRef(), u"logs.pl?log=77123"_qs, 20000);
+    QCOMPARE(p.panel.XPGroupBox16->title(), u"Союзники: - (2)"_qs);
+    QCOMPARE(p.panel.XPGroupBox15->title(), u"Противники: - (1)"_qs);
+    QCOMPARE(AccessibleName(p.panel.XPGroupBox16), u"Союзники: - (2)"_qs);
+    QCOMPARE(AccessibleName(p.panel.XPGroupBox15), u"Противники: - (1)"_qs);
+    QCOMPARE(AccessibleName(p.panel.List2), u"Союзники: - (2)"_qs);
+    QCOMPARE(AccessibleName(p.panel.List1), u"Противники: - (1)"_qs);
+}
+
 void TestBattleChat::doubleClickOpensTheFocusedCharacter() {
     Panel p;
     p.panel.List1->setCurrentRow(1);
@@ -117,8 +233,13 @@ void TestBattleChat::enterSendsWithoutTheLeadingCharacter_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("one character") << u"x"_qs << QString();
     QTest::newRow("typed by hand") << u"hello"_qs << u"ello"_qs;
-    QTest::newRow("prefix, then typed") << u" private [a&b] 5%"_qs << u"private [a&b] 5%25"_qs;
+    // Names come from the game's pages: they can't add fields or cut the message.
+    QTest::newRow("prefix, then typed") << u" private [a&b] 5%"_qs << u"private [a%26b] 5%25"_qs;
     QTest::newRow("prefix only") << u" private [Вася] "_qs << u"private [Вася] "_qs;
+    QTest::newRow("hostile name") << u" private [Evil&text=pwned#] hi"_qs
+                                  << u"private [Evil%26text%3Dpwned%23] hi"_qs;
+    QTest::newRow("plus and percent in a name")
+        << u" private [a+b%c] "_qs << u"private [a%2Bb%25c] "_qs;
 }
 
 void TestBattleChat::enterSendsWithoutTheLeadingCharacter() {
@@ -131,6 +252,13 @@ void TestBattleChat::enterSendsWithoutTheLeadingCharacter() {
     QCOMPARE(p.webChat.requests.first().address,
              kBase + u"ch.pl?color=Navy&sys=&om=&lid=&text="_qs + text);
     QCOMPARE(p.panel.MemoChatInBattle->toPlainText(), QString());
+
+    // The colour is a configuration line as written; it goes out like a phrase message's.
+    p.chat.setChatColor(u"Red&sys=1#"_qs);
+    p.panel.MemoChatInBattle->setPlainText(memo);
+    QTest::keyClick(p.panel.MemoChatInBattle, Qt::Key_Return);
+    QCOMPARE(p.webChat.requests.last().address,
+             kBase + u"ch.pl?color=Red%26sys%3D1%23&sys=&om=&lid=&text="_qs + text);
 }
 
 void TestBattleChat::rightClickOnTheMemoEmptiesIt() {

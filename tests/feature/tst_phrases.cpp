@@ -2,13 +2,16 @@
 #include "browser/fakebrowser.h"
 #include "session/gamenavigation.h"
 
+#include "accessiblename.h"
 #include "configfixture.h"
 #include "tempworkdir.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 using namespace orvix;
 
@@ -103,6 +106,9 @@ void TestPhrases::phraseClickSendsItsLine_data() {
         << 4 << QStringLiteral("a&b#c+d=e 100%") << QStringLiteral("a&b#c+d=e 100%")
         << QStringLiteral("a%26b%23c%2Bd%3De 100%25");
     QTest::newRow("empty line") << 7 << QString() << QString() << QString();
+    QTest::newRow("markup is text")
+        << 2 << QStringLiteral("<b>Жирный</b>") << QStringLiteral("<b>Жирный</b>")
+        << QStringLiteral("<b>Жирный</b>");
 }
 
 void TestPhrases::phraseClickSendsItsLine() {
@@ -117,6 +123,22 @@ void TestPhrases::phraseClickSendsItsLine() {
     p.panel.Open();
     QVERIFY(p.panel.isVisible());
     QCOMPARE(p.panel.phrase(phrase)->text(), caption);
+    // What the label puts on the screen, and what its tooltip shows on hover.
+    QCOMPARE(ShownText(p.panel.phrase(phrase)), caption);
+    p.hover(phrase);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2),
+                    p.panel.phrase(phrase)->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(p.panel.phrase(phrase), &help);
+    if (!caption.isEmpty()) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QLabel* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible())
+                tip = qobject_cast<QLabel*>(w);
+        QVERIFY(tip);
+        QCOMPARE(ShownText(tip), caption);
+    }
+    QToolTip::hideText();
 
     QTest::mouseClick(p.panel.phrase(phrase), Qt::LeftButton);
     QCOMPARE(p.webChat.requests.size(), 1);
@@ -140,6 +162,9 @@ void TestPhrases::colourNameSelectsThePhraseColour_data() {
     QTest::newRow("unknown keeps an earlier match")
         << QStringList{QStringLiteral("Chocolate"), QStringLiteral("Pink")} << QColor(128, 64, 64)
         << QStringLiteral("Pink");
+    QTest::newRow("query characters in the name")
+        << QStringList{QStringLiteral("Navy&sys=1#")} << QColor(Qt::black)
+        << QStringLiteral("Navy%26sys%3D1%23");
     QTest::newRow("last of the table")
         << QStringList{QStringLiteral("Black"), QStringLiteral("Fuchsia")} << QColor(255, 0, 255)
         << QStringLiteral("Fuchsia");

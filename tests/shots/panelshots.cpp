@@ -14,6 +14,7 @@
 #include "session/accounts.h"
 #include "w2/form2.h"
 
+#include "realclick.h"
 #include "worldprocess.h"
 
 #include <QApplication>
@@ -175,9 +176,13 @@ int main(int argc, char* argv[]) {
              settle(2500);
              BattleChatPanel& battle = window.battleChat();
              if (battle.List1->count() > 1) {
-                 battle.List1->item(0)->setSelected(true);
-                 battle.List1->item(1)->setSelected(true);
-                 emit battle.List1->customContextMenuRequested(QPoint(2, 2));
+                 QListWidget* list = battle.List1;
+                 const auto at = [list](int row) {
+                     return list->visualItemRect(list->item(row)).center();
+                 };
+                 RealClick(list->viewport(), Qt::LeftButton, at(0));
+                 RealClick(list->viewport(), Qt::LeftButton, at(1), Qt::ControlModifier);
+                 RealClick(list->viewport(), Qt::RightButton, at(1));
                  battle.MemoChatInBattle->insertPlainText(u"привет!"_s);
              }
          },

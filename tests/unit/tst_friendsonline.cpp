@@ -36,9 +36,11 @@ void TestFriendsOnline::requestListsEveryNamedSlot_data() {
     QTest::newRow("gaps are skipped, order is slot order")
         << named({{30, u"Zed"_qs}, {3, u"Ёжик в тумане"_qs}, {7, u"x"_qs}})
         << u"Ёжик+в+тумане%0D%0Ax%0D%0AZed%0D%0A"_qs;
-    // The service's own rule: only blanks change, even where that breaks the query.
-    QTest::newRow("nothing else is escaped")
-        << named({{1, u"a&b=c+d%"_qs}, {2, u" lead"_qs}}) << u"a&b=c+d%%0D%0A+lead%0D%0A"_qs;
+    // A name can't add a field or cut the cache-buster: the characters that shape a query are
+    // escaped; blanks still become "+" and every name still ends in the encoded CR LF.
+    QTest::newRow("query characters in names")
+        << named({{1, u"x&login1=pwn#"_qs}, {2, u"a+b c%"_qs}, {3, u" lead"_qs}})
+        << u"x%26login1%3Dpwn%23%0D%0Aa%2Bb+c%25%0D%0A+lead%0D%0A"_qs;
 }
 
 void TestFriendsOnline::requestListsEveryNamedSlot() {
