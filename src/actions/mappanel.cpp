@@ -51,8 +51,14 @@ MapPanel::MapPanel(GameNavigation& nav, QWidget* parent)
             y += kPitch;
         }
     }
-    // Lies over the seven building buttons below "Новички..." while shown.
-    m_msml = new FloatingPanel(u"PanelMsml"_s, QRect(8, 33, 97, 112), this, false);
+    // Lies over exactly the seven building buttons below "Новички..." while shown, so none of
+    // them shows or takes a click beside it; its own buttons stand in their column.
+    QRect hall;
+    for (const char16_t* name : kGroups[0].buttons)
+        if (QStringView(name) != u"XPButton5")
+            if (const auto* b = findChild<QPushButton*>(QString::fromUtf16(name)))
+                hall |= QRect(b->mapTo(this, QPoint()), b->size());
+    m_msml = new FloatingPanel(u"PanelMsml"_s, hall, this, false);
     for (int i = 0; i < 4; ++i) {
         const QString button = QString::fromUtf16(kBeginners[i]);
         addButton(m_msml, button, QString::fromUtf16(MiniMap::FindRoom(button)->caption), 0,

@@ -14,6 +14,7 @@ class TestMapPanel : public QObject {
 private slots:
     void togglesAndCloses();
     void beginnersSubPanelStaysAsLeft();
+    void beginnersSubPanelCoversTheSevenHallButtons();
     void buttonsHaveTheirCaptionsAndSizes();
     void dragsByItsFreeBackgroundOnly();
 };
@@ -65,13 +66,64 @@ void TestMapPanel::beginnersSubPanelStaysAsLeft() {
     FloatingPanel* msml = rig.map.PanelMsml();
     rig.button("XPButton5")->click();
     QVERIFY(msml->isVisible());
-    QCOMPARE(msml->geometry(), QRect(8, 33, 97, 112));
     rig.button("XPButton22")->click(); // closes the whole map
     QVERIFY(!rig.map.isVisible());
     rig.map.Toggle();
     QVERIFY(msml->isVisible()); // still marked shown
     rig.button("XPButton5")->click();
     QVERIFY(!msml->isVisible());
+}
+
+void TestMapPanel::beginnersSubPanelCoversTheSevenHallButtons() {
+    Rig rig;
+    rig.map.Toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    FloatingPanel* msml = rig.map.PanelMsml();
+    const auto onMap = [&](QWidget* w) { return QRect(w->mapTo(&rig.map, QPoint()), w->size()); };
+    // The building's column: group box at 8, buttons 8 further in, 97 wide, 16 apart.
+    const QRect opener = onMap(rig.button("XPButton5"));
+    QCOMPARE(opener.left(), 16);
+    QRect hall;
+    for (const char* name : {"XPButton6", "XPButton7", "XPButton8", "XPButton9", "XPButton10",
+                             "XPButton11", "XPButton12"})
+        hall |= onMap(rig.button(name));
+    QCOMPARE(hall.left(), 16);
+    QCOMPARE(hall.width(), 97);
+    QCOMPARE(hall.top(), opener.top() + 16);
+
+    rig.button("XPButton5")->click();
+    QVERIFY(msml->isVisible());
+    // Seven 17-pixel buttons 16 apart take 113 rows; all of them are covered, nothing else.
+    const QRect cover = msml->geometry();
+    QCOMPARE(cover, hall);
+    // Buttons 16 apart and 17 high share a row: only that row of "Новички..." lies under it.
+    QVERIFY(cover.intersected(opener).height() <= 1);
+    QCOMPARE(rig.window.childAt(rig.map.mapTo(&rig.window, opener.center())),
+             rig.button("XPButton5"));
+    // Its own buttons stand in the column, one under the other.
+    for (int i = 0; i < 4; ++i) {
+        const QRect b =
+            onMap(rig.button(QStringLiteral("XPButton2%1").arg(i + 1).toLatin1().constData()));
+        QCOMPARE(b.left(), hall.left());
+        QCOMPARE(b.width(), 97);
+        QVERIFY(cover.contains(b));
+    }
+
+    // Every corner of the covered column belongs to the sub-panel, not to a hall button.
+    for (QPoint at : {hall.topLeft(), hall.topRight(), hall.bottomLeft(), hall.bottomRight(),
+                      QPoint(hall.right(), hall.top() + 40), QPoint(hall.right() - 3, 120)}) {
+        QWidget* hit = rig.window.childAt(rig.map.mapTo(&rig.window, at));
+        QVERIFY2(hit == msml || msml->isAncestorOf(hit),
+                 qPrintable(QStringLiteral("%1,%2 -> %3")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(hit ? hit->objectName() : QStringLiteral("nothing"))));
+    }
+    // A real click on the right edge of "Секретка", below the beginners' buttons, sends nothing.
+    QTest::mouseClick(rig.window.windowHandle(), Qt::LeftButton, {},
+                      rig.map.mapTo(&rig.window, QPoint(110, 120)));
+    QVERIFY(rig.webB.requests.isEmpty());
+    QVERIFY(rig.map.isVisible());
 }
 
 void TestMapPanel::buttonsHaveTheirCaptionsAndSizes() {
