@@ -34,6 +34,8 @@ BackpackPanel::BackpackPanel(Browser& webRuk, GameNavigation& nav, DiagnosticLog
       m_nav(nav), m_log(log) {
     m_heading = new QLabel(u"Рюкзак"_s, this);
     m_heading->setObjectName(u"XPLabel14"_s);
+    // The weight comes from the game's page: text, never markup.
+    m_heading->setTextFormat(Qt::PlainText);
     m_heading->setGeometry(7, 1, kWidth - 14, 14);
     for (int k = 1; k <= kBackpackRows; ++k) {
         auto* row = new ClickLabel(rowName(k), QString(), this);
@@ -59,6 +61,8 @@ void BackpackPanel::placeButtons(int top) {
 }
 
 void BackpackPanel::RefreshBackpack() {
+    // A fresh list is asked for: a put-on answer that never came can't hold the rows forever.
+    m_awaitingList = false;
     resize(kWidth, kShortHeight);
     placeButtons(kButtonsTop);
     m_webRuk.Navigate(m_nav.ServerBase() + u"main.pl?edit=1&"_s + CacheBuster());
@@ -71,7 +75,13 @@ void BackpackPanel::RefreshBackpack() {
 void BackpackPanel::WebRukDocumentComplete() {
     for (ClickLabel* row : m_rows)
         row->clear();
-    CapturePageHtml(m_webRuk, m_memo, m_log, [this](const QString&) { readList(m_memo.text()); });
+    CapturePageHtml(
+        m_webRuk, m_memo, m_log,
+        [this](const QString&) {
+            m_awaitingList = false;
+            readList(m_memo.text());
+        },
+        [this] { m_awaitingList = false; });
 }
 
 void BackpackPanel::readList(const QString& page) {
@@ -109,8 +119,9 @@ void BackpackPanel::LayoutBackpack() {
 void BackpackPanel::PutOn(int k) {
     const QString& address = m_addresses[k - 1];
     // A row that never held an item has nothing to put on; the request would be meaningless.
-    if (address.isEmpty())
+    if (address.isEmpty() || m_awaitingList)
         return;
+    m_awaitingList = true;
     m_webRuk.Navigate(m_nav.ServerBase() + address + u'&' + CacheBuster());
     m_nav.PostInFrame(u"battle.pl"_s, u"main"_s, u"battle="_s + CacheBuster());
 }

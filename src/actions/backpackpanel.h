@@ -45,6 +45,9 @@ private:
     QString m_addresses[kBackpackRows];
     QPushButton* m_refresh;
     QPushButton* m_close;
+    // After a put-on the rows are stale until the game's answer has been read: a second click
+    // of a double click would put on whatever item moved under the pointer.
+    bool m_awaitingList = false;
 };
 
 } // namespace orvix

@@ -31,6 +31,8 @@ QPushButton* closeButton(const QString& name, QWidget* parent, const QRect& geom
 
 PhraseLabel::PhraseLabel(const QString& name, QWidget* parent) : QLabel(parent) {
     setObjectName(name);
+    // Phrases are the user's text: markup in them is shown, never rendered.
+    setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont face(u"Times New Roman"_s);
@@ -82,7 +84,7 @@ PhrasesPanel::PhrasesPanel(Chat& chat, ConfigList& config, ConfigStore& store,
         connect(label, &PhraseLabel::clicked, this, [this, n] { PhraseClick(n); });
         connect(label, &PhraseLabel::entered, this, [this, n, label] {
             label->setTextColor(kHover);
-            label->setToolTip(label->text());
+            label->setToolTip(PlainToolTip(label->text()));
             if (m_pickArmed)
                 SelectPhrase(kFirstLine - 1 + n);
         });
@@ -102,7 +104,8 @@ PhrasesPanel::PhrasesPanel(Chat& chat, ConfigList& config, ConfigStore& store,
     m_edit->setAccessibleName(u"Фраза"_s);
     m_edit->setGeometry(5, 15, 236, 20);
     m_edit->installEventFilter(this);
-    connect(m_edit, &QLineEdit::textChanged, m_edit, &QLineEdit::setToolTip);
+    connect(m_edit, &QLineEdit::textChanged, m_edit,
+            [this](const QString& text) { m_edit->setToolTip(PlainToolTip(text)); });
     m_done = new QPushButton(u"Готово"_s, editGroup);
     m_done->setObjectName(u"XPButton43"_s);
     m_done->setGeometry(5, 38, 75, 19);

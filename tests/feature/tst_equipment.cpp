@@ -5,6 +5,7 @@
 #include "core/diagnosticlog.h"
 #include "session/gamenavigation.h"
 
+#include "accessiblename.h"
 #include "recordingalerts.h"
 #include "tempworkdir.h"
 
@@ -43,9 +44,14 @@ DomNode text(const QString& t) {
 
 // The live tree of a backpack page with `wearable` items that can be put on and one that can't.
 std::shared_ptr<const DomTree> backpackPage(int wearable, bool marker = true,
-                                            const QString& firstName = {}) {
+                                            const QString& firstName = {},
+                                            QList<DomNode> weight = {}) {
     DomNode body = element("BODY");
-    body.children << element("B", {}, {text(s("Рюкзак (масса: 9/40)"))});
+    if (weight.isEmpty())
+        weight << text(s("9/40"));
+    weight.prepend(text(s("Рюкзак (масса: ")));
+    weight << text(s(")"));
+    body.children << element("B", {}, weight);
     if (marker)
         body.children << node(DomNode::Kind::Comment, {}, s("Рюкзак"));
     const auto item = [&](const QString& id, const QString& name, bool canPutOn) {
@@ -126,6 +132,8 @@ private slots:
     void listFillsRowsAndSizesThePanel_data();
     void listFillsRowsAndSizesThePanel();
     void rowClickPutsTheItemOn();
+    void secondClickWaitsForTheNewList();
+    void headingShowsPageTextAsText();
     void failedCaptureLeavesTheRowsEmpty();
     void markupInANameIsShownAsText();
     void takeOffButtons_data();
@@ -213,6 +221,43 @@ void TestEquipment::rowClickPutsTheItemOn() {
     rig.pageArrives(backpackPage(1));
     QCOMPARE(rig.shownRows(), QStringList{s("Вещь 1")});
     QCOMPARE(rig.backpack.putOnAddress(2), address);
+}
+
+void TestEquipment::secondClickWaitsForTheNewList() {
+    Rig rig;
+    rig.backpack.show();
+    rig.backpack.RefreshBackpack();
+    rig.pageArrives(backpackPage(3));
+    rig.webRuk.requests.clear();
+    // A double click: the first click puts item 1 on; the list under the pointer is stale.
+    QTest::mouseClick(rig.backpack.row(1), Qt::LeftButton);
+    QTest::mouseClick(rig.backpack.row(1), Qt::LeftButton);
+    QTest::mouseClick(rig.backpack.row(2), Qt::LeftButton);
+    QCOMPARE(rig.webRuk.requests.size(), 1);
+    QVERIFY(rig.webRuk.requests[0].address.startsWith(kBase + s("main.pl?set=1&")));
+    QCOMPARE(rig.webB.requests.size(), 1);
+
+    // The game's answer is read: the rows take clicks again.
+    rig.pageArrives(backpackPage(2));
+    QTest::mouseClick(rig.backpack.row(2), Qt::LeftButton);
+    QCOMPARE(rig.webRuk.requests.size(), 2);
+    QVERIFY(rig.webRuk.requests[1].address.startsWith(kBase + s("main.pl?set=2&")));
+    // An answer that is no backpack page is a reading too.
+    rig.pageArrives(backpackPage(2, false));
+    rig.pageArrives(backpackPage(2));
+    QTest::mouseClick(rig.backpack.row(1), Qt::LeftButton);
+    QCOMPARE(rig.webRuk.requests.size(), 3);
+}
+
+void TestEquipment::headingShowsPageTextAsText() {
+    Rig rig;
+    // The page's weight holds markup of its own: it is shown as the characters it is.
+    rig.backpack.RefreshBackpack();
+    rig.pageArrives(backpackPage(1, true, {}, {element("I", {}, {text(s("9"))}), text(s("/40"))}));
+    QLabel* heading = rig.backpack.XPLabel14();
+    QCOMPARE(heading->text(), s("Рюкзак: <I>9</I>/40"));
+    QCOMPARE(ShownText(heading), s("Рюкзак: <I>9</I>/40"));
+    QCOMPARE(AccessibleName(heading), s("Рюкзак: <I>9</I>/40"));
 }
 
 void TestEquipment::markupInANameIsShownAsText() {
