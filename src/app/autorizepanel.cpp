@@ -22,6 +22,7 @@ AutorizePanel::AutorizePanel(QWidget* parent)
     NewPass->setObjectName(u"NewPass"_s);
     NewPass->setAccessibleName(u"Пароль"_s);
     NewPass->setEchoMode(QLineEdit::Password);
+    NewPass->setStyleSheet(u"lineedit-password-character: 42;"_s); // "*" for every character
     NewPass->setGeometry(8, 46, 110, 21);
     XPButton1 = new QPushButton(u"Ok"_s, box);
     XPButton1->setObjectName(u"XPButton1"_s);

@@ -1,8 +1,12 @@
 #include "app/floatingpanel.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextDocument>
 
 namespace orvix {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -14,18 +18,34 @@ const QColor kDesktop(58, 110, 165);
 
 } // namespace
 
+QString PlainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return u"<p style=\"white-space:pre\">"_s + text.toHtmlEscaped() + u"</p>"_s;
+}
+
+BorderedFrame::BorderedFrame(const QColor& border, QWidget* parent)
+    : QFrame(parent), m_border(border) {
+    // Room for the border; the frame itself draws none.
+    setContentsMargins(1, 1, 1, 1);
+}
+
+void BorderedFrame::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(m_border);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 FloatingPanel::FloatingPanel(const QString& name, const QRect& geometry, QWidget* parent,
                              bool draggable)
-    : QFrame(parent), m_draggable(draggable) {
+    : BorderedFrame(kDesktop, parent), m_draggable(draggable) {
     setObjectName(name);
     setGeometry(geometry);
-    setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kPanel);
     p.setColor(QPalette::WindowText, kText);
-    p.setColor(QPalette::Light, kDesktop);
-    p.setColor(QPalette::Dark, kDesktop);
     setPalette(p);
     hide();
 }

@@ -5,9 +5,22 @@
 
 namespace orvix {
 
+// A frame with a one-pixel border of its own colour, whatever its text colour is.
+class BorderedFrame : public QFrame {
+    Q_OBJECT
+public:
+    BorderedFrame(const QColor& border, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_border;
+};
+
 // A panel lying over the game page inside the main window. Its toggle trusts its own hidden
 // flag, not the visibility; a press on its free background drags it within the window.
-class FloatingPanel : public QFrame {
+class FloatingPanel : public BorderedFrame {
     Q_OBJECT
 public:
     FloatingPanel(const QString& name, const QRect& geometry, QWidget* parent,
@@ -30,6 +43,10 @@ private:
     bool m_dragging = false;
     QPoint m_grab;
 };
+
+// A tooltip that shows text as the characters it is: tooltips render anything that looks like
+// markup, so such text goes in escaped.
+QString PlainToolTip(const QString& text);
 
 // A text label that acts on a click: hand pointer, navy while the pointer is over it.
 class ClickLabel final : public QLabel {

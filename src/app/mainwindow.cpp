@@ -75,12 +75,14 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     m_toolBar->setObjectName(u"ToolBar1"_s);
     m_toolBar->setFixedHeight(22);
     m_toolBar->installEventFilter(this);
-    m_panelMenu = new QFrame(m_toolBar);
+    m_panelMenu = new BorderedFrame(QColor(166, 202, 240), m_toolBar);
     m_panelMenu->setObjectName(u"PanelMenu"_s);
     m_panelMenu->setGeometry(0, 2, 0, 18);
     m_panelMenu->setAutoFillBackground(true);
     QPalette bar = m_panelMenu->palette();
     bar.setColor(QPalette::Window, QColor(224, 224, 226));
+    // The bar's own text colour; the separator keeps it, clickable labels take their own.
+    bar.setColor(QPalette::WindowText, QColor(0, 83, 208));
     m_panelMenu->setPalette(bar);
     layout->addWidget(m_toolBar);
     m_webB->view()->setObjectName(u"WebB"_s);

@@ -4,6 +4,7 @@
 #include "info/infolinks.h"
 #include "w2/form2.h"
 
+#include "accessiblename.h"
 #include "enginetestmain.h"
 #include "recordingalerts.h"
 #include "tempworkdir.h"
@@ -134,11 +135,14 @@ void TestForm2::failedBrowserCommandsAreLoggedOnce() {
 void TestForm2::selfButtonTogglesItsCaption() {
     Windows w;
     QVERIFY(w.w2.OpenInSelf());
-    w.w2.XPButton5->click();
+    QCOMPARE(AccessibleName(w.w2.XPButton5), u"Self"_s);
+    QTest::mouseClick(w.w2.XPButton5, Qt::LeftButton);
     QCOMPARE(w.w2.XPButton5->text(), u"New"_s);
+    QCOMPARE(AccessibleName(w.w2.XPButton5), u"New"_s);
     QVERIFY(!w.w2.OpenInSelf());
-    w.w2.XPButton5->click();
+    QTest::mouseClick(w.w2.XPButton5, Qt::LeftButton);
     QCOMPARE(w.w2.XPButton5->text(), u"Self"_s);
+    QCOMPARE(AccessibleName(w.w2.XPButton5), u"Self"_s);
     QVERIFY(w.w2.OpenInSelf());
 }
 

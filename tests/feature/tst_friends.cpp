@@ -4,6 +4,7 @@
 #include "friends/onlinemonitor.h"
 #include "session/gamenavigation.h"
 
+#include "accessiblename.h"
 #include "configfixture.h"
 #include "tempworkdir.h"
 
@@ -238,6 +239,7 @@ void TestFriends::onlineCheckListsFriendsInSlotOrder() {
     QCOMPARE(refresh->text(), u"Обновить..."_qs);
     refresh->trigger();
     QCOMPARE(f.label7.text(), u"Поиск..."_qs);
+    QCOMPARE(AccessibleName(&f.label7), u"Поиск..."_qs);
     QCOMPARE(f.webOnC.requests.size(), 1);
     const QString sent = f.webOnC.requests.first().address;
     const QString start =
@@ -249,6 +251,7 @@ void TestFriends::onlineCheckListsFriendsInSlotOrder() {
 
     f.answerArrives(u"<html><body>Вася =y<br>Ann =n<br>Bob Lee =y</body></html>"_qs);
     QCOMPARE(f.label7.text(), u"Знакомых OnLine - 2"_qs);
+    QCOMPARE(AccessibleName(&f.label7), u"Знакомых OnLine - 2"_qs);
     QCOMPARE(f.visibleOnlineItems(), (QList<int>{5, 9}));
     QCOMPARE(f.online.item(5)->text(), u"Bob Lee"_qs);
     QCOMPARE(f.online.item(1)->objectName(), u"Up1"_qs);

@@ -57,6 +57,8 @@ private slots:
     void accountMenuAndLoginPanel();
     void httpGetsGiveUpOnASilentServer();
     void menuBarLabelsOpenTheirPanels();
+    void menuBarWearsItsColours();
+    void floatingPanelsHaveDesktopBorders();
     void settingsSurviveARestart();
 
 private:
@@ -290,6 +292,7 @@ void TestMainWindow::accountMenuAndLoginPanel() {
     auto* login = window.findChild<QLineEdit*>(QStringLiteral("NewLogin"));
     auto* pass = window.findChild<QLineEdit*>(QStringLiteral("NewPass"));
     QCOMPARE(login->text(), QStringLiteral("Логин"));
+    QCOMPARE(pass->displayText(), QStringLiteral("******")); // "Пароль", one "*" a character
     QTest::mouseClick(login, Qt::LeftButton);
     QCOMPARE(login->text(), QString());      // a click empties the field
     login->insert(QStringLiteral("Тестер")); // keyClicks only types ASCII
@@ -336,16 +339,21 @@ void TestMainWindow::menuBarLabelsOpenTheirPanels() {
         {u"XPLabel16"_s, u"Приват в бою"_s, 298}, {u"XPLabel2"_s, u"Мини-карта"_s, 377},
         {u"XPLabel3"_s, u"Окно W2"_s, 486}};
     const QColor navy(0, 0, 128);
+    // Clickable labels rest in the desktop background colour of the classic scheme; the
+    // separator keeps the bar's text colour and never changes.
+    const QColor desktop(58, 110, 165);
+    const QColor barText(0, 83, 208);
     for (const auto& [name, caption, left] : bar) {
         QLabel* l = label(name);
         QVERIFY2(l, qPrintable(name));
         QCOMPARE(l->text(), caption);
         QCOMPARE(l->x(), left);
-        const QColor rest = l->palette().color(QPalette::WindowText);
+        const bool separator = name == u"XPLabel15"_s;
+        const QColor rest = separator ? barText : desktop;
+        QCOMPARE(l->palette().color(QPalette::WindowText), rest);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QCoreApplication::sendEvent(l, &enter);
-        const bool separator = name == u"XPLabel15"_s;
-        QCOMPARE(l->palette().color(QPalette::WindowText) == navy, !separator);
+        QCOMPARE(l->palette().color(QPalette::WindowText), separator ? barText : navy);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(l, &leave);
         QCOMPARE(l->palette().color(QPalette::WindowText), rest);
@@ -414,6 +422,62 @@ void TestMainWindow::menuBarLabelsOpenTheirPanels() {
     for (const auto& [name, rect] : panels)
         if (name != u"PanelMap"_s && name != u"PanelAutor"_s)
             QVERIFY2(!panel(name)->isVisible(), qPrintable(name));
+}
+
+void TestMainWindow::menuBarWearsItsColours() {
+    TempWorkDir dir;
+    RecordingAlerts alerts;
+    TForm1 window(profile(), m_hosts, &alerts);
+    window.resize(700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QColor border(166, 202, 240), face(224, 224, 226);
+
+    // The bar: a one-pixel border around the bar's face, on every side.
+    auto* bar = window.findChild<QWidget*>(u"PanelMenu"_s);
+    QVERIFY(bar);
+    QCOMPARE(bar->height(), 18);
+    const QImage barImage = bar->grab().toImage();
+    const int w = barImage.width(), h = barImage.height();
+    for (const QPoint p :
+         {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2 + 3, h - 1)})
+        QCOMPARE(barImage.pixelColor(p), border);
+    QCOMPARE(barImage.pixelColor(2, 2), face);
+
+    // The separator's strokes are drawn in the bar's text colour, not in black.
+    auto* separator = window.findChild<QLabel*>(u"XPLabel15"_s);
+    const QImage sep = separator->grab().toImage();
+    bool black = false, blue = false;
+    for (int y = 0; y < sep.height(); ++y)
+        for (int x = 0; x < sep.width(); ++x) {
+            const QColor c = sep.pixelColor(x, y);
+            black |= c.red() < 40 && c.green() < 40 && c.blue() < 40;
+            blue |= c.blue() > c.red() + 60;
+        }
+    QVERIFY(blue);
+    QVERIFY(!black);
+}
+
+void TestMainWindow::floatingPanelsHaveDesktopBorders() {
+    TempWorkDir dir;
+    RecordingAlerts alerts;
+    TForm1 window(profile(), m_hosts, &alerts);
+    window.resize(700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QColor desktop(58, 110, 165);
+    // Every floating panel: its border in the desktop background colour.
+    for (const QString& name : {u"PanelMap"_s, u"PanelFr"_s, u"PanelNtr"_s, u"AutorizePanel"_s}) {
+        auto* panel = window.findChild<QWidget*>(name);
+        QVERIFY2(panel, qPrintable(name));
+        panel->show();
+        const QImage img = panel->grab().toImage();
+        for (const QPoint p :
+             {QPoint(0, img.height() - 3), QPoint(img.width() - 1, img.height() - 3),
+              QPoint(img.width() - 3, 0), QPoint(img.width() - 3, img.height() - 1)})
+            QVERIFY2(img.pixelColor(p) == desktop,
+                     qPrintable(name + u" "_s + img.pixelColor(p).name()));
+    }
 }
 
 void TestMainWindow::settingsSurviveARestart() {
