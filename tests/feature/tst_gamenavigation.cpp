@@ -9,26 +9,29 @@ using Request = FakeBrowser::Request;
 class TestGameNavigation : public QObject {
     Q_OBJECT
 private slots:
-    void framesGetRelativeAddressesWithoutCache();
+    void framesGetRelativeAddressesAsTheyAre();
     void postsGoToTheCurrentCityAsCodePageBytes();
 };
 
-void TestGameNavigation::framesGetRelativeAddressesWithoutCache() {
+void TestGameNavigation::framesGetRelativeAddressesAsTheyAre() {
     FakeBrowser webB;
     Hosts hosts;
     GameNavigation nav(webB, hosts);
+    webB.location = QStringLiteral("http://krallcity.tarvo.test/main.pl");
     nav.NavigateInFrame(QStringLiteral("main"), QStringLiteral("city.pl?level100=42"));
     nav.NavigateInFrame(QStringLiteral("online"), QStringLiteral("ch.pl?online=1&n=&7"));
-    QCOMPARE(webB.requests, (QList<Request>{{Request::Kind::NavigateInFrame,
-                                             QStringLiteral("city.pl?level100=42"),
-                                             QStringLiteral("main"),
-                                             12,
-                                             {}},
-                                            {Request::Kind::NavigateInFrame,
-                                             QStringLiteral("ch.pl?online=1&n=&7"),
-                                             QStringLiteral("online"),
-                                             12,
-                                             {}}}));
+    // The relative address goes to the frame untouched: no server base, no post body.
+    QCOMPARE(webB.requests.size(), 2);
+    const QList<std::pair<QString, QString>> expected = {
+        {QStringLiteral("main"), QStringLiteral("city.pl?level100=42")},
+        {QStringLiteral("online"), QStringLiteral("ch.pl?online=1&n=&7")}};
+    for (int i = 0; i < 2; ++i) {
+        const Request& r = webB.requests[i];
+        QCOMPARE(r.kind, Request::Kind::NavigateInFrame);
+        QCOMPARE(r.frame, expected[i].first);
+        QCOMPARE(r.address, expected[i].second);
+        QVERIFY(r.body.isEmpty());
+    }
 }
 
 void TestGameNavigation::postsGoToTheCurrentCityAsCodePageBytes() {

@@ -140,6 +140,10 @@ void TestBattle::battleLinkIsCutFromTheInfoPage_data() {
     QTest::newRow("empty page") << QString() << false << QString();
     QTest::newRow("only the second marker, too close") << u"abc>поединке<"_qs << true << QString();
     QTest::newRow("markers touching") << u"Персонаж сейчас в <A>поединке<"_qs << true << QString();
+    // Without the first marker its position counts as -1: the reference starts at 27.
+    QTest::newRow("first marker missing")
+        << QString(27, u'x') + u"REF"_qs + QString(15, u'y') + u">поединке<"_qs << true
+        << u"REF"_qs;
 }
 
 void TestBattle::battleLinkIsCutFromTheInfoPage() {
@@ -184,6 +188,14 @@ void TestBattle::teamEntriesAtTheEdges_data() {
         << QStringList();
     QTest::newRow("a ] before the <B> gives an empty entry")
         << u"Тип боя<B>A</B> [1]</font>xxx] <B>B</B> [2]"_qs << QStringList{QString(), u"B [2]"_qs}
+        << QStringList{u"A [1]"_qs};
+    QTest::newRow("battle status cut with the rest")
+        << u"Тип боя<B>A</B> [1]</font>xxx<B>B</B> [2]<font class=dsc>(Бой идёт) <B>C</B> [3]"
+           "</font></BODY></HTML>"_qs
+        << QStringList{u"B [2]"_qs} << QStringList{u"A [1]"_qs};
+    // "</font>" and exactly three characters more leave the first team's end.
+    QTest::newRow("second team starts ten characters after the cut")
+        << u"Тип боя<B>A</B> [1]</font>xy]<B>B</B> [2]"_qs << QStringList{u"B [2]"_qs}
         << QStringList{u"A [1]"_qs};
     QTest::newRow("empty first team")
         << u"Тип боя<B></font>xxx<B>B</B> [2]"_qs << QStringList{u"B [2]"_qs} << QStringList();

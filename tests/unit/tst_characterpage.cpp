@@ -67,6 +67,36 @@ void TestCharacterPage::summaryLines_data() {
            "<br>Мастерство владения мечами: + 2<br>Мастерство владения ножами, кастетами: + 3"
            "<br>Мастерство владения дубинами, булавами: + 4<br>Мастерство владения топорами, "
            "секирами: + 1"_qs;
+    // One row per ring of the ring table, each ring alone on the page.
+    const QString head = u"<HR size=\"1\">Одет на сумму: "_qs;
+    const QString power = u"<br>Сила удара: 0-0"_qs;
+    const struct {
+        const char* image;
+        QString rest; // after the price
+    } rings[] = {
+        {"i/ring5.gif", u"71"_qs + power},
+        {"i/ring2.gif", u"52"_qs + power +
+                            u"<br>Броня: 3/3/3<br>Мф. критического удара: 15 %<br>Мф. против "
+                            "критического удара: 15 %<br>Мф. увертывания: 15 %<br>Мф. против "
+                            "увертывания: 15 %"_qs},
+        {"i/ring4.gif", u"18"_qs + power},
+        {"i/ring6.gif", u"18"_qs + power},
+        {"i/ring3.gif", u"20"_qs + power},
+        {"i/ring1.gif",
+         u"30"_qs + power + u"<br>Мф. против критического удара: 5 %<br>Мф. увертывания: 10 %"_qs},
+        {"i/ring7.gif", u"32"_qs + power +
+                            u"<br>Броня: 3/3/3<br>Мф. критического удара: 5 %<br>Мф. против "
+                            "критического удара: 5 %<br>Мф. увертывания: 5 %<br>Мф. против "
+                            "увертывания: 5 %"_qs},
+        {"i/aring8.gif", u"150"_qs + power},
+        {"i/ringysmer.gif",
+         u"110"_qs + power +
+             u"<br>Мф. против критического удара: 40 %<br>Мф. увертывания: 40 %"_qs},
+    };
+    for (const auto& ring : rings)
+        QTest::addRow("ring %s", ring.image)
+            << Values{} << u"<IMG src=\""_qs + QLatin1StringView(ring.image) + u"\">"_qs
+            << head + ring.rest;
     QTest::newRow("every ring once")
         << Values{}
         << u"i/ring5.gif i/ring4.gif i/ring6.gif i/ring3.gif i/aring8.gif "

@@ -59,6 +59,7 @@ QString randomListText(QRandomGenerator& rng) {
 class TestConfigStore : public QObject {
     Q_OBJECT
 private slots:
+    void savesTheListInTheFileFormat_data();
     void savesTheListInTheFileFormat();
     void roundTripsRandomLists();
     void firstRunWarnsOnceAndKeepsTheLayout();
@@ -72,19 +73,52 @@ private slots:
     void reentrantCallsWaitTheirTurn();
 };
 
+void TestConfigStore::savesTheListInTheFileFormat_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("file");
+    // The whole layout, lines 0 to 67, the given ones first.
+    const auto layout = [](QStringList lines) {
+        while (lines.size() < 68)
+            lines << QString();
+        return lines.join(QStringLiteral("\r\n"));
+    };
+    // Worked out by hand: 1251 bytes, Base64 in groups of four, lines of 72 and a final CR LF.
+    QStringList account{QStringLiteral("Вася"), QStringLiteral("пароль")};
+    while (account.size() < 62)
+        account << QString();
+    account << QStringLiteral("ok");
+    QTest::newRow("account, password and a setting: 146 bytes")
+        << layout(account)
+        << QByteArray("wuDx/w0K7+Dw7uv8DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
+                      "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
+                      "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQpvaw0KDQoNCg0KDQo=\r\n");
+    QTest::newRow("162 bytes end in an empty line")
+        << layout({QString(28, u'a')})
+        << QByteArray("YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYQ0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
+                      "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
+                      "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
+                      "\r\n");
+    QTest::newRow("164 bytes carry a padded rest")
+        << layout({QString(28, u'a') + QStringLiteral("Яz")})
+        << QByteArray("YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYd96DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
+                      "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
+                      "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
+                      "DQo=\r\n");
+}
+
 void TestConfigStore::savesTheListInTheFileFormat() {
+    QFETCH(QString, list);
+    QFETCH(QByteArray, file);
     TempWorkDir dir;
     Store s;
-    s.list.setLine(0, QStringLiteral("Вася"));
-    s.list.setLine(1, QStringLiteral("пароль"));
-    s.list.setLine(62, QStringLiteral("ok"));
+    s.list.setText(list);
     QVERIFY(s.store.SaveConfiguration().ok());
-
-    const QByteArray plain = cp1251::encode(s.list.text());
-    QCOMPARE(readFile(dir.file(QStringLiteral("config.ex"))), ConfigStore::EncodeFile(plain));
-    QCOMPARE(ConfigStore::DecodeFile(readFile(dir.file(QStringLiteral("config.ex")))), plain);
+    QCOMPARE(readFile(dir.file(QStringLiteral("config.ex"))), file);
     QVERIFY(!QFile::exists(dir.file(QStringLiteral("config.temp"))));
     QVERIFY(s.alerts.warnings.isEmpty());
+    Store loader;
+    loader.store.LoadConfiguration();
+    QCOMPARE(loader.list.text(), list);
 }
 
 void TestConfigStore::roundTripsRandomLists() {
