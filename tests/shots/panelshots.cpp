@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -46,8 +47,14 @@ bool save(QWidget* window, const QString& folder, const QString& name) {
     const QPixmap shot =
         window ? window->screen()->grabWindow(window->winId()) : screen->grabWindow(0);
     const QString file = QDir(folder).filePath(name + u".png"_s);
-    const bool ok = shot.save(file);
+    bool ok = shot.save(file);
     std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(file));
+    // With ORVIX_IMPORT_ROOT set, the X server's own picture of the whole screen as well.
+    if (qEnvironmentVariableIsSet("ORVIX_IMPORT_ROOT")) {
+        const QString root = QDir(folder).filePath(name + u"-root.png"_s);
+        ok &= QProcess::execute(u"import"_s, {u"-window"_s, u"root"_s, root}) == 0;
+        std::printf("imported %s\n", qPrintable(root));
+    }
     return ok;
 }
 
