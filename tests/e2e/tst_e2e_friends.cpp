@@ -204,7 +204,10 @@ void TestFriendsSession::refreshCountsTheFriendsOnline() {
     ConfigList& config = m_window->configList();
     config.setLine(15, u"Вася"_s);
     config.setLine(16, u"Тестер"_s);
-    config.setLine(17, QString());
+    // A "%" that starts no escape and a name shaped like more query fields: neither may cost
+    // the other friends their answer.
+    config.setLine(17, u"5%off"_s);
+    config.setLine(18, u"x&login1=pwn#"_s);
     config.setLine(19, u"demo"_s);
     m_window->friends().LoadFriends();
     m_world.setOnline(u"Вася"_s, true);
@@ -230,7 +233,8 @@ void TestFriendsSession::refreshCountsTheFriendsOnline() {
     QCOMPARE(asked.size(), 1);
     const QString query = asked.first().value(u"query"_s).toString();
     const QString names = u"login1=qvk&text="_s + wire(u"Вася"_s) + u"%0D%0A"_s +
-                          wire(u"Тестер"_s) + u"%0D%0Ademo%0D%0A&"_s;
+                          wire(u"Тестер"_s) + u"%0D%0A5%25off%0D%0Ax%26login1%3Dpwn%23%0D%0A"_s +
+                          u"demo%0D%0A&"_s;
     QVERIFY2(query.startsWith(names), qPrintable(query));
 
     FriendsOnline& online = m_window->friendsOnline();
