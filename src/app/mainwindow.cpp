@@ -12,6 +12,7 @@
 #include "app/settingspanel.h"
 #include "battle/battlechat.h"
 #include "browser/webenginebrowser.h"
+#include "core/friendsonline.h"
 #include "core/gameaddress.h"
 #include "core/programdir.h"
 #include "friends/friendslist.h"
@@ -220,8 +221,12 @@ void TForm1::ApplySavedSettings() {
         m_settings->Check1->setChecked(true);
     if (ok(63))
         m_settings->Check2->setChecked(true);
-    if (!m_config.line(65).isEmpty())
-        m_settings->XPLabel10->setText(m_config.line(65));
+    if (!m_config.line(65).isEmpty()) {
+        if (CheckIntervalMinutes(m_config.line(65)))
+            m_settings->XPLabel10->setText(m_config.line(65));
+        else
+            m_log.LogError(u"Строка 65 config.ex - не число минут от 0 до 59; интервал 00"_s);
+    }
     if (ok(64)) {
         // Runs the check-box rule: the timer is armed and a request goes out.
         m_settings->XPCheckBox1->setChecked(true);
