@@ -245,9 +245,12 @@ void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
     QCOMPARE(again.configList().line(1), QString());
     QCOMPARE(again.configList().line(15), QStringLiteral("Друг"));
 
-    // A save that fails keeps the window open.
+    // A save that fails and is not given up keeps the window open, with the accounts that
+    // the close emptied for its save back in place.
     QVERIFY(QFile::remove(dir.file(QStringLiteral("config.ex"))));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config.temp")));
+    again.configList().setLine(0, QStringLiteral("Петя"));
+    again.settings().Check1->setChecked(true);
     again.show();
     QTimer::singleShot(0, [] {
         if (QWidget* box = QApplication::activeModalWidget())
@@ -255,6 +258,7 @@ void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
     });
     QVERIFY(!again.close());
     QVERIFY(again.isVisible());
+    QCOMPARE(again.configList().line(0), QStringLiteral("Петя"));
 }
 
 void TestMainWindow::newWindowsGoToW2UnlessSwitchedOff() {
