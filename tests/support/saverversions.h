@@ -11,7 +11,7 @@ inline QString SaverVersionText(int v) {
     lines << QStringLiteral("version=%1").arg(v) << QStringLiteral("пароль-%1").arg(v);
     const QString filler = QStringLiteral("Друг%1 ").arg(v % 97);
     for (int i = 0; i < 66; ++i)
-        lines << (i % 7 == 0 ? filler.repeated(1 + (v * 31 + i) % 40) : QString());
+        lines << (i % 7 == 0 ? filler.repeated(1 + int((qint64(v) * 31 + i) % 40)) : QString());
     return lines.join(QStringLiteral("\r\n"));
 }
 
