@@ -110,7 +110,10 @@ Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access)
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     if (knowOwner)
         giveTo(fd, uid, gid);
-    bool ok = (mode == 0600 || ::fchmod(fd, mode) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The configuration must survive a power cut; a page file need not wait for the disk.
+    const bool durable = access == FileAccess::OwnerOnly;
+    bool ok = (mode == 0600 || ::fchmod(fd, mode) == 0) && writeAll(fd, bytes) &&
+              (!durable || ::fsync(fd) == 0);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
