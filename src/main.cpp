@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/options.h"
 #include "browser/browser.h"
+#include "core/ownerfile.h"
 #include "w2/form2.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[]) {
+    // Before the engine starts its processes, which inherit it.
+    orvix::IgnoreFileSizeSignal();
     const bool rootSandboxOff = orvix::PrepareEngineForRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

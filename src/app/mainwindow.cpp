@@ -12,6 +12,7 @@
 #include "app/settingspanel.h"
 #include "battle/battlechat.h"
 #include "browser/webenginebrowser.h"
+#include "core/friendsonline.h"
 #include "core/gameaddress.h"
 #include "core/programdir.h"
 #include "friends/friendslist.h"
@@ -222,8 +223,12 @@ void TForm1::ApplySavedSettings() {
         m_settings->Check1->setChecked(true);
     if (ok(63))
         m_settings->Check2->setChecked(true);
-    if (!m_config.line(65).isEmpty())
-        m_settings->XPLabel10->setText(m_config.line(65));
+    if (!m_config.line(65).isEmpty()) {
+        if (CheckIntervalMinutes(m_config.line(65)))
+            m_settings->XPLabel10->setText(m_config.line(65));
+        else
+            m_log.LogError(u"Строка 65 config.ex - не число минут от 0 до 59; интервал 00"_s);
+    }
     if (ok(64)) {
         // Runs the check-box rule: the timer is armed and a request goes out.
         m_settings->XPCheckBox1->setChecked(true);
@@ -343,17 +348,34 @@ void TForm1::LoadAccounts() {
 }
 
 bool TForm1::FormClose() {
+    QStringList accounts; // emptied for the last save only
     if (m_settings->Check1->isChecked())
-        for (int line = 0; line <= 9; ++line)
+        for (int line = 0; line <= 9; ++line) {
+            accounts << m_config.line(line);
             m_config.setLine(line, QString());
+        }
     const Status saved = m_store.SaveConfiguration();
     if (!saved.ok()) {
-        // The window stays open, so nothing the user set is lost.
-        QMessageBox::critical(this, windowTitle(), saved.message());
+        // A folder where nothing can be saved must not keep the program from ending.
+        if (CloseWithoutSaving(saved.message()))
+            return true; // the files stay as they are
+        for (int line = 0; line < accounts.size(); ++line)
+            m_config.setLine(line, accounts.at(line));
         return false;
     }
     QFile::remove(ProgramFile(u"clock.htm"_s));
     return true;
+}
+
+bool TForm1::CloseWithoutSaving(const QString& error) {
+    QMessageBox box(QMessageBox::Critical, windowTitle(), error, QMessageBox::NoButton, this);
+    box.setObjectName(u"CloseFailedBox"_s);
+    QPushButton* close = box.addButton(u"Закрыть без сохранения"_s, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == close;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -93,6 +93,8 @@ protected:
 private:
     void FormCreate();
     bool FormClose();
+    // The close's save failed: true when the user chooses to end the program anyway.
+    bool CloseWithoutSaving(const QString& error);
     void ToolBar1Resize();
     void TimerEscTimer();
     void Check3Click();

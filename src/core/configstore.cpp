@@ -9,8 +9,10 @@
 #include "core/programdir.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace orvix {
 
@@ -35,6 +37,35 @@ Status writeAll(QFileDevice& file, QByteArrayView bytes) {
     if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
         return fileFailure(u"Cannot write"_s, file);
     return Status::success();
+}
+
+// Writes the plain copy into a fresh file of ours and reads it back from the same file.
+Status passThroughTemp(QByteArrayView bytes, QByteArray& readBack,
+                       const std::function<void()>& between) {
+    QFile temp(tempPath());
+    if (Status s = CreatePrivateFile(temp); !s.ok())
+        return s;
+    if (Status s = writeAll(temp, bytes); !s.ok())
+        return s;
+    if (between)
+        between();
+    if (!temp.seek(0))
+        return fileFailure(u"Cannot read"_s, temp);
+    readBack = temp.readAll();
+    if (temp.error() != QFileDevice::NoError)
+        return fileFailure(u"Cannot read"_s, temp);
+    return Status::success();
+}
+
+bool exists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The plain copy holds passwords: it must not outlive the load or save that made it. A folder
+// under its name is not ours and stays.
+void removeTemp() {
+    QFile::remove(tempPath());
 }
 
 } // namespace
@@ -124,6 +155,9 @@ Status ConfigStore::runNow(Op op) {
     if (op == Op::Save)
         return saveNow();
     if (const Status s = loadNow(); !s.ok()) {
+        removeTemp();
+        // A file that is there but could not be read must outlive the next save.
+        m_keepBeforeSave = exists(exPath());
         m_log.LogError(u"I/O - config.ex"_s);
         m_alerts.warning(u"I/O - config.ex"_s);
     }
@@ -133,77 +167,72 @@ Status ConfigStore::runNow(Op op) {
 Status ConfigStore::saveNow() {
     const Status s = saveSteps();
     if (!s.ok())
-        QFile::remove(tempPath()); // the plain copy holds passwords; the list is still in memory
+        removeTemp(); // the list is still in memory
     return s;
 }
 
-Status ConfigStore::saveSteps() {
-    {
-        QFile temp(tempPath());
-        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fileFailure(u"Cannot create"_s, temp);
-        RestrictToOwner(temp);
-        if (Status s = writeAll(temp, cp1251::encode(m_list.text())); !s.ok())
-            return s;
+Status ConfigStore::keepUnreadFile() {
+    const QString ex = exPath();
+    if (!exists(ex)) {
+        m_keepBeforeSave = false;
+        return Status::success();
     }
+    const QString base =
+        ex + u".unread-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString kept = base;
+    for (int n = 2; exists(kept); ++n)
+        kept = base + u'-' + QString::number(n);
+    // A hard link keeps it without room on the disk and leaves config.ex in place until the
+    // save replaces it whole.
+    if (!HardLink(ex, kept) && !QFile::copy(ex, kept) && !QFile::rename(ex, kept))
+        return Status::failure(u"Cannot keep %1 as %2 before saving over it"_s.arg(ex, kept));
+    m_keepBeforeSave = false;
+    m_log.LogError(u"config.ex не был прочитан, сохранён как "_s + kept);
+    return Status::success();
+}
 
-    pump();
+Status ConfigStore::saveSteps() {
+    if (m_keepBeforeSave)
+        if (Status s = keepUnreadFile(); !s.ok())
+            return s;
 
     QByteArray plain;
-    {
-        QFile temp(tempPath());
-        if (!temp.open(QIODevice::ReadOnly))
-            return fileFailure(u"Cannot open"_s, temp);
-        plain = temp.readAll();
-        if (temp.error() != QFileDevice::NoError)
-            return fileFailure(u"Cannot read"_s, temp);
-    }
-    {
-        QSaveFile ex(exPath());
-        if (!ex.open(QIODevice::WriteOnly))
-            return fileFailure(u"Cannot create"_s, ex);
-        RestrictToOwner(ex);
-        if (Status s = writeAll(ex, EncodeFile(plain)); !s.ok()) {
-            ex.cancelWriting();
-            return s;
-        }
-        if (!ex.commit())
-            return fileFailure(u"Cannot write"_s, ex);
-    }
+    if (Status s = passThroughTemp(cp1251::encode(m_list.text()), plain, [this] { pump(); });
+        !s.ok())
+        return s;
+    if (Status s = ReplaceFile(exPath(), EncodeFile(plain), FileAccess::OwnerOnly); !s.ok())
+        return s;
 
     if (!QFile::remove(tempPath()) && QFile::exists(tempPath()))
         m_log.LogError(u"Оштбка I/O "_s + tempPath());
     return Status::success();
 }
 
+void ConfigStore::removeLeftovers() {
+    removeTemp();
+    QDir dir(ProgramDirectory());
+    const QStringList left = dir.entryList({ReplaceLeftoverPattern(u"config.ex"_s)},
+                                           QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : left)
+        dir.remove(name);
+}
+
 Status ConfigStore::loadNow() {
     pump();
+    // What a crash in the middle of an earlier save left behind.
+    removeLeftovers();
 
     QFile ex(exPath());
     if (!ex.open(QIODevice::ReadOnly))
         return fileFailure(u"Cannot open"_s, ex);
-    {
-        QFile temp(tempPath());
-        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fileFailure(u"Cannot create"_s, temp);
-        RestrictToOwner(temp);
-        const QByteArray encoded = ex.readAll();
-        if (ex.error() != QFileDevice::NoError)
-            return fileFailure(u"Cannot read"_s, ex);
-        if (Status s = writeAll(temp, DecodeFile(encoded)); !s.ok())
-            return s;
-    }
+    const QByteArray encoded = ex.readAll();
+    if (ex.error() != QFileDevice::NoError)
+        return fileFailure(u"Cannot read"_s, ex);
     ex.close();
 
     QByteArray plain;
-    {
-        QFile temp(tempPath());
-        if (!temp.open(QIODevice::ReadOnly))
-            return fileFailure(u"Cannot open"_s, temp);
-        plain = temp.readAll();
-        if (temp.error() != QFileDevice::NoError)
-            return fileFailure(u"Cannot read"_s, temp);
-    }
+    if (Status s = passThroughTemp(DecodeFile(encoded), plain, {}); !s.ok())
+        return s;
     m_list.setText(cp1251::decode(plain));
 
     if (!QFile::remove(tempPath()) && QFile::exists(tempPath()))

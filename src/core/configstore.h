@@ -23,6 +23,7 @@ public:
     // Replaces the list with config.ex; a failure is logged and shown, the list stays as it was.
     void LoadConfiguration();
     // Writes the list into config.ex, replacing it atomically: on failure the old file is intact.
+    // After a failed load, the unread file is first kept beside it under a dated name.
     Status SaveConfiguration();
 
     // The message-loop step both operations take before touching the files.
@@ -39,6 +40,8 @@ private:
     Status saveNow();
     Status saveSteps();
     Status loadNow();
+    Status keepUnreadFile();
+    void removeLeftovers();
     void pump();
 
     ConfigList& m_list;
@@ -46,6 +49,7 @@ private:
     Alerts& m_alerts;
     EventPump m_pump;
     bool m_busy = false;
+    bool m_keepBeforeSave = false; // a config.ex that could not be read is still on disk
     QList<Op> m_deferred;
 };
 

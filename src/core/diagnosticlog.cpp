@@ -2,9 +2,11 @@
 
 #include "core/alerts.h"
 #include "core/cp1251.h"
+#include "core/ownerfile.h"
 #include "core/programdir.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace orvix {
 
@@ -36,21 +38,48 @@ QString DiagnosticLog::longTimeFormat(const QLocale& locale) {
 }
 
 void DiagnosticLog::LogError(const QString& message) {
-    const QString line = m_locale.toString(m_clock(), m_timeFormat) + u' ' + message;
+    if (m_full)
+        return;
+    // A failure that repeats for ever must not fill the disk or the memory.
+    m_full = m_lines.size() >= kMaxLines;
+    const QString line =
+        m_locale.toString(m_clock(), m_timeFormat) + u' ' + (m_full ? droppedMessage() : message);
     m_lines.append(line);
-    m_bytes += cp1251::encode(line);
-    m_bytes += "\r\n";
-    if (!writeFile())
+    const QByteArray bytes = cp1251::encode(line) + "\r\n";
+    m_bytes += bytes;
+    if (!writeFile(bytes))
         m_alerts.message(u"BugRep-is сломан! ... падла!"_s);
 }
 
-bool DiagnosticLog::writeFile() const {
-    QFile file(ProgramFile(fileName()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+QString DiagnosticLog::droppedMessage() {
+    return u"Больше %1 строк: дальнейшие строки не пишутся"_s.arg(kMaxLines);
+}
+
+bool DiagnosticLog::writeFile(const QByteArray& line) {
+    const QString path = ProgramFile(fileName());
+    const bool isNew = !QFileInfo::exists(path);
+    QFile file(path);
+    IgnoreFileSizeSignal();
+    if (!file.open(QIODevice::Append))
         return false;
-    if (file.write(m_bytes) != m_bytes.size())
+    if (isNew)
+        GiveToFolderOwner(file);
+    // Each line is added to the end, unless the file is not the one this run wrote so far (a
+    // new folder, a failed write, a file someone changed): then it gets the whole run again.
+    QByteArrayView out = line;
+    if (path != m_filePath || file.size() != m_written) {
+        m_filePath = path;
+        m_written = 0;
+        if (!file.resize(0))
+            return false;
+        out = m_bytes;
+    }
+    if (file.write(out.data(), out.size()) != out.size() || !file.flush()) {
+        m_written = -1;
         return false;
-    return file.flush();
+    }
+    m_written += out.size();
+    return true;
 }
 
 bool DiagnosticLog::RemoveOldFile() {

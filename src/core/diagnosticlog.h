@@ -14,11 +14,15 @@ class Alerts;
 // Timestamped failure lines of the current run, mirrored at once into BugsReport.txt.
 class DiagnosticLog {
 public:
+    // Lines kept and written in one run; one more says that the rest are dropped.
+    static constexpr int kMaxLines = 10000;
+
     using Clock = std::function<QTime()>;
 
     explicit DiagnosticLog(Alerts& alerts, Clock clock = {}, QLocale locale = QLocale::system());
 
-    // Appends "<time> <message>" and rewrites the file; a write failure is shown, never thrown.
+    // Appends "<time> <message>" to the lines and the file; a write failure is shown, never
+    // thrown.
     void LogError(const QString& message);
 
     // The lines of this run (MemoBugs), oldest first.
@@ -30,9 +34,10 @@ public:
     static QString fileName();
     // The locale's long time format without a time-zone field (14:03:27, 2:03:27 PM).
     static QString longTimeFormat(const QLocale& locale);
+    static QString droppedMessage();
 
 private:
-    bool writeFile() const;
+    bool writeFile(const QByteArray& line);
 
     Alerts& m_alerts;
     Clock m_clock;
@@ -40,6 +45,9 @@ private:
     QString m_timeFormat;
     QStringList m_lines;
     QByteArray m_bytes; // m_lines as they go to the file
+    QString m_filePath; // where m_written bytes of m_bytes went
+    qint64 m_written = 0;
+    bool m_full = false;
 };
 
 } // namespace orvix

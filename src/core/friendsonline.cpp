@@ -30,4 +30,18 @@ QStringList OnlineSlots(const QString& answer, const QStringList& slotNames) {
     return online;
 }
 
+std::optional<int> CheckIntervalMinutes(QStringView text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    int minutes = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        minutes = minutes * 10 + (c.unicode() - u'0');
+        if (minutes > kMaxCheckMinutes)
+            return std::nullopt;
+    }
+    return minutes;
+}
+
 } // namespace orvix

@@ -3,9 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvix {
 
 inline constexpr int kFriendSlots = 30;
+inline constexpr int kMaxCheckMinutes = 59;
+
+// The minutes between friends-online checks that a caption or configuration line 65 holds:
+// only plain decimal digits worth 0 to 59; anything else (a sign, a blank, 60) is no interval.
+std::optional<int> CheckIntervalMinutes(QStringView text);
 
 // How the game chat addresses one character: "private [Name] ".
 QString PrivatePrefix(const QString& name);

@@ -1,11 +1,44 @@
 #pragma once
 
+#include "core/status.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+class QFile;
 class QFileDevice;
 
 namespace orvix {
 
-// Files that hold passwords are readable and writable by their owner only, where the platform
-// has file modes. Call on an open file before anything is written into it.
-bool RestrictToOwner(QFileDevice& file);
+// The one place for what file systems do differently: modes, owners, links, the size limit.
+
+enum class FileAccess {
+    OwnerOnly, // files that hold passwords
+    AsBefore,  // the mode of the file replaced; a new one is readable by all
+};
+
+// Creates the file under `file`'s name afresh, readable and writable by its owner only from
+// the first byte, and opens it for reading and writing. Never follows a link and never writes
+// into what stood under the name: anything there but a folder is removed first; a folder fails.
+Status CreatePrivateFile(QFile& file);
+
+// Replaces the file at `path` by one holding `bytes`, through a temporary file renamed over it,
+// so a reader or a crash finds the old file or the new one, whole. The new file keeps the owner
+// and group of the file it replaces (of the folder, for a new file).
+Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access);
+
+// A file the program has just created belongs to the folder's owner (a run as root must not
+// take the user's files). Failing that (no rights), it stays the process's.
+void GiveToFolderOwner(QFileDevice& file);
+
+// A second name for the same file, where the file system has hard links.
+bool HardLink(const QString& from, const QString& to);
+
+// The temporary names ReplaceFile uses beside `fileName`, as a name filter for leftovers.
+QString ReplaceLeftoverPattern(const QString& fileName);
+
+// A write past the process's file size limit fails as any failed write does, instead of ending
+// the process. Leaves a handler someone else installed alone.
+void IgnoreFileSizeSignal();
 
 } // namespace orvix

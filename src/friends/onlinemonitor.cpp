@@ -112,7 +112,9 @@ void FriendsOnline::XPCheckBox1Click() {
         m_timer.stop();
         return;
     }
-    const int interval = m_settings.XPLabel10->text().toInt() * m_msPerMinute;
+    // Only whole minutes from 0 to 59 arm the timer; anything else counts as 0, never.
+    const int interval =
+        CheckIntervalMinutes(m_settings.XPLabel10->text()).value_or(0) * m_msPerMinute;
     if (interval <= 0) {
         // A zero interval would fire without pause; it means "never".
         m_timer.stop();

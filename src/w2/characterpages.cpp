@@ -4,6 +4,7 @@
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
 #include "core/hosts.h"
+#include "core/ownerfile.h"
 #include "core/programdir.h"
 #include "core/wire.h"
 #include "friends/friendslist.h"
@@ -12,7 +13,6 @@
 #include <numira.h>
 
 #include <QDir>
-#include <QFile>
 #include <QUrl>
 
 namespace orvix {
@@ -143,14 +143,11 @@ void CharacterPages::finish(QString page, int generation) {
                     Hosts::base(m_hosts.main) + u"\">"_s);
     m_w2.Memo1().setText(page);
     const QString path = tempFile();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(cp1251::encode(page)) < 0 || !file.flush()) {
+    if (!ReplaceFile(path, cp1251::encode(page), FileAccess::AsBefore).ok()) {
         m_log.LogError(u"Оштбка I/O "_s + QDir::toNativeSeparators(path));
         m_w2.setFollowAddress(true); // the game's page stays, and so does its address
         return;
     }
-    file.close();
     m_w2.WebB2()->Navigate(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 }
 

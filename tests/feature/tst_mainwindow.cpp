@@ -50,6 +50,8 @@ private slots:
     void startUpAppliesSavedSettings();
     void startUpLoadsFriendsAndChecksThemWhenSaved_data();
     void startUpLoadsFriendsAndChecksThemWhenSaved();
+    void startUpTakesOnlyMinutesFromLine65_data();
+    void startUpTakesOnlyMinutesFromLine65();
     void closeSavesAndForgetsAccountsWhenAsked();
     void newWindowsGoToW2UnlessSwitchedOff();
     void toolBarKeepsItsLabelAtTheRightEnd();
@@ -183,6 +185,48 @@ void TestMainWindow::startUpLoadsFriendsAndChecksThemWhenSaved() {
         QVERIFY(!online.item(slot)->isVisible());
 }
 
+void TestMainWindow::startUpTakesOnlyMinutesFromLine65_data() {
+    QTest::addColumn<QString>("line65");
+    QTest::addColumn<QString>("label"); // XPLabel10 after start-up
+    QTest::addColumn<int>("intervalMs");
+    QTest::newRow("59") << u"59"_s << u"59"_s << 59 * 60000;
+    QTest::newRow("1") << u"1"_s << u"1"_s << 60000;
+    QTest::newRow("overflows to 32 ms") << u"106157275"_s << u"00"_s << 0;
+    QTest::newRow("an hour") << u"60"_s << u"00"_s << 0;
+    QTest::newRow("negative") << u"-1"_s << u"00"_s << 0;
+    QTest::newRow("plus sign") << u"+5"_s << u"00"_s << 0;
+    QTest::newRow("leading blank") << u" 5"_s << u"00"_s << 0;
+    QTest::newRow("trailing blank") << u"5 "_s << u"00"_s << 0;
+    QTest::newRow("not a number") << u"5 мин"_s << u"00"_s << 0;
+}
+
+void TestMainWindow::startUpTakesOnlyMinutesFromLine65() {
+    QFETCH(QString, line65);
+    QFETCH(QString, label);
+    QFETCH(int, intervalMs);
+    TempWorkDir dir;
+    writeConfig(dir, {{15, u"Ann"_s}, {64, u"ok"_s}, {65, line65}, {67, QString()}});
+    RecordingAlerts alerts;
+    TForm1 window(profile(), m_hosts, &alerts);
+    SettingsPanel& s = window.settings();
+    QTimer& timer = window.friendsOnline().TimerOnChar();
+    QCOMPARE(s.XPLabel10->text(), label);
+    QCOMPARE(s.XPCheckBox1->isChecked(), true);
+    QCOMPARE(timer.isActive(), intervalMs != 0);
+    if (intervalMs)
+        QCOMPARE(timer.interval(), intervalMs);
+    const QStringList about65 = window.log().lines().filter(u"65"_s);
+    QCOMPARE(about65.size(), intervalMs ? 0 : 1);
+
+    // No caption, however it got there, arms the timer with anything but whole minutes.
+    s.XPCheckBox1->setChecked(false);
+    s.XPLabel10->setText(line65);
+    s.XPCheckBox1->setChecked(true);
+    QCOMPARE(timer.isActive(), intervalMs != 0);
+    if (timer.isActive())
+        QCOMPARE(timer.interval(), intervalMs);
+}
+
 void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
     TempWorkDir dir;
     writeConfig(
@@ -203,9 +247,12 @@ void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
     QCOMPARE(again.configList().line(1), QString());
     QCOMPARE(again.configList().line(15), QStringLiteral("Друг"));
 
-    // A save that fails keeps the window open.
+    // A save that fails and is not given up keeps the window open, with the accounts that
+    // the close emptied for its save back in place.
     QVERIFY(QFile::remove(dir.file(QStringLiteral("config.ex"))));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config.temp")));
+    again.configList().setLine(0, QStringLiteral("Петя"));
+    again.settings().Check1->setChecked(true);
     again.show();
     QTimer::singleShot(0, [] {
         if (QWidget* box = QApplication::activeModalWidget())
@@ -213,6 +260,7 @@ void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
     });
     QVERIFY(!again.close());
     QVERIFY(again.isVisible());
+    QCOMPARE(again.configList().line(0), QStringLiteral("Петя"));
 }
 
 void TestMainWindow::newWindowsGoToW2UnlessSwitchedOff() {

@@ -2,17 +2,27 @@
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
+#include "core/ownerfile.h"
 
+#include "mounts.h"
 #include "recordingalerts.h"
+#include "saverversions.h"
 #include "tempworkdir.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
-#if defined(Q_OS_LINUX)
+#if defined(Q_OS_UNIX)
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using namespace orvix;
@@ -66,7 +76,16 @@ private slots:
     void hostileFilesLoadToADefinedList_data();
     void hostileFilesLoadToADefinedList();
     void randomAndHugeFilesLoadWithoutHarm();
-    void failedLoadKeepsTheListAndTheTempFile();
+    void failedLoadKeepsTheList();
+    void unreadFileIsKeptBeforeTheNextSave();
+    void tempFileTakesNothingThatStandsThere_data();
+    void tempFileTakesNothingThatStandsThere();
+    void tempFileIsClosedToOthersFromTheStart();
+    void staleTempFileGoesAtLoad_data();
+    void staleTempFileGoesAtLoad();
+    void replacedFilesKeepTheirOwner();
+    void fileSizeLimitFailsTheSaveOnly();
+    void killedSaverLeavesAWholeVersion();
     void failedSaveKeepsThePreviousFile();
     void saveThatFailsHalfWayKeepsThePreviousFile();
     void filesAreForTheOwnerOnly();
@@ -219,7 +238,7 @@ void TestConfigStore::randomAndHugeFilesLoadWithoutHarm() {
     }
 }
 
-void TestConfigStore::failedLoadKeepsTheListAndTheTempFile() {
+void TestConfigStore::failedLoadKeepsTheList() {
     TempWorkDir dir;
     writeFile(dir.file(QStringLiteral("config.ex")), "YWJj\r\n");
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config.temp"))); // the plain copy can't be made
@@ -229,7 +248,301 @@ void TestConfigStore::failedLoadKeepsTheListAndTheTempFile() {
     QCOMPARE(s.alerts.warnings, QStringList{QStringLiteral("I/O - config.ex")});
     QCOMPARE(s.list.line(5), QStringLiteral("kept"));
     QCOMPARE(s.list.lineCount(), 68);
+    // A folder is nobody's plain copy: it is left alone.
     QVERIFY(QFileInfo(dir.file(QStringLiteral("config.temp"))).isDir());
+}
+
+namespace {
+
+QStringList unreadCopies(const QString& dir) {
+    return QDir(dir).entryList({QStringLiteral("config.ex.unread-*")}, QDir::Files);
+}
+
+} // namespace
+
+void TestConfigStore::unreadFileIsKeptBeforeTheNextSave() {
+    TempWorkDir dir;
+    TestMount disk = TestMount::tmpfs(dir.path(), "64k");
+    if (!disk.ok())
+        QSKIP("needs root to mount a small tmpfs");
+    ConfigList saved;
+    saved.setLine(0, QStringLiteral("Вася"));
+    saved.setLine(1, QStringLiteral("секрет"));
+    for (int slot = 1; slot <= 30; ++slot)
+        saved.setLine(14 + slot, QStringLiteral("Друг номер %1").arg(slot).repeated(3));
+    const QByteArray original = ConfigStore::EncodeFile(cp1251::encode(saved.text()));
+    writeFile(dir.file(QStringLiteral("config.ex")), original);
+    {
+        // Fill the disk to the last byte.
+        QFile filler(dir.file(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("f", 1) == 1) {
+        }
+    }
+
+    Store s;
+    s.store.LoadConfiguration();
+    QCOMPARE(s.alerts.warnings, QStringList{QStringLiteral("I/O - config.ex")});
+    QCOMPARE(s.list.line(0), QString()); // running on the empty layout
+    QVERIFY2(!QFile::exists(dir.file(QStringLiteral("config.temp"))),
+             "a failed load left its plain copy behind");
+
+    // With the disk still full the save fails; the file stays as it was.
+    s.list.setLine(2, QStringLiteral("новый"));
+    QVERIFY(!s.store.SaveConfiguration().ok());
+    QCOMPARE(readFile(dir.file(QStringLiteral("config.ex"))), original);
+
+    // Space again: the save goes through, but only after the unread file was kept.
+    QVERIFY(QFile::remove(dir.file(QStringLiteral("filler"))));
+    QVERIFY(s.store.SaveConfiguration().ok());
+    const QStringList kept = unreadCopies(dir.path());
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^config\\.ex\\.unread-\\d{8}-\\d{6}$"))
+                 .match(kept[0])
+                 .hasMatch(),
+             qPrintable(kept[0]));
+    QCOMPARE(readFile(dir.file(kept[0])), original);
+    bool named = false;
+    for (const QString& line : s.log.lines())
+        named = named || line.contains(kept[0]);
+    QVERIFY2(named, qPrintable(s.log.lines().join(u'\n')));
+    Store next;
+    next.store.LoadConfiguration();
+    QCOMPARE(next.list.line(2), QStringLiteral("новый"));
+
+    // Later saves replace what this run saved; nothing more is kept.
+    QVERIFY(s.store.SaveConfiguration().ok());
+    QCOMPARE(unreadCopies(dir.path()).size(), 1);
+}
+
+void TestConfigStore::tempFileTakesNothingThatStandsThere_data() {
+    QTest::addColumn<bool>("symlink");
+    QTest::newRow("a link to another file") << true;
+    QTest::newRow("a file someone holds open") << false;
+}
+
+void TestConfigStore::tempFileTakesNothingThatStandsThere() {
+#if defined(Q_OS_UNIX)
+    QFETCH(bool, symlink);
+    TempWorkDir dir;
+    const QString temp = dir.file(QStringLiteral("config.temp"));
+    const QString victim = dir.file(QStringLiteral("victim.txt"));
+    writeFile(victim, "not yours\n");
+    QFile held(symlink ? victim : temp);
+    if (symlink) {
+        QVERIFY(QFile::link(victim, temp));
+    } else {
+        writeFile(temp, "planted\n");
+        QVERIFY(QFile::setPermissions(temp, QFileDevice::Permissions(0x6666)));
+    }
+    QVERIFY(held.open(QIODevice::ReadOnly)); // as another user would, before the save
+
+    Store s;
+    s.list.setLine(1, QStringLiteral("секрет"));
+    QVERIFY(s.store.SaveConfiguration().ok());
+    const QByteArray seen = held.readAll();
+    QVERIFY2(!seen.contains(cp1251::encode(QStringLiteral("секрет"))),
+             "the plain list went into a file that was not the program's own");
+    QCOMPARE(readFile(victim), QByteArray("not yours\n"));
+    QVERIFY(!QFileInfo::exists(temp) && !QFileInfo(temp).isSymLink());
+    Store loader;
+    loader.store.LoadConfiguration();
+    QCOMPARE(loader.list.line(1), QStringLiteral("секрет"));
+#else
+    QSKIP("needs symbolic links and shared open files");
+#endif
+}
+
+void TestConfigStore::tempFileIsClosedToOthersFromTheStart() {
+#if defined(Q_OS_LINUX)
+    if (geteuid() != 0)
+        QSKIP("needs root to read as another user");
+    TempWorkDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+    const QByteArray temp = QFile::encodeName(dir.file(QStringLiteral("config.temp")));
+    int pipeFds[2];
+    QCOMPARE(::pipe2(pipeFds, O_NONBLOCK), 0);
+    const pid_t reader = ::fork();
+    QVERIFY(reader >= 0);
+    if (reader == 0) {
+        // Another local user who can enter the folder tries to open the plain copy.
+        ::close(pipeFds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        for (;;) {
+            const int fd = ::open(temp.constData(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                (void)!::write(pipeFds[1], "x", 1);
+                ::close(fd);
+            }
+        }
+    }
+    ::close(pipeFds[1]);
+    Store s;
+    s.list.setLine(1, QStringLiteral("секрет"));
+    for (int i = 0; i < 1500; ++i)
+        QVERIFY(s.store.SaveConfiguration().ok());
+    ::kill(reader, SIGKILL);
+    int status = 0;
+    ::waitpid(reader, &status, 0);
+    QVERIFY2(WIFSIGNALED(status), "the reader could not become another user");
+    int opened = 0;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        opened += int(n);
+    ::close(pipeFds[0]);
+    QCOMPARE(opened, 0);
+#else
+    QSKIP("needs fork and setuid");
+#endif
+}
+
+void TestConfigStore::staleTempFileGoesAtLoad_data() {
+    QTest::addColumn<bool>("withConfig");
+    QTest::newRow("first run") << false;
+    QTest::newRow("saved configuration") << true;
+}
+
+void TestConfigStore::staleTempFileGoesAtLoad() {
+    QFETCH(bool, withConfig);
+    TempWorkDir dir;
+    if (withConfig)
+        writeFile(dir.file(QStringLiteral("config.ex")), ConfigStore::EncodeFile("a\r\nb"));
+    // What a crash in the middle of a save leaves: the plain list with its passwords.
+    writeFile(dir.file(QStringLiteral("config.temp")), "login\r\npassword\r\n");
+    Store s;
+    s.store.LoadConfiguration();
+    QCOMPARE(s.alerts.warnings.size(), withConfig ? 0 : 1);
+    QVERIFY(!QFile::exists(dir.file(QStringLiteral("config.temp"))));
+    QCOMPARE(s.list.line(1), withConfig ? QStringLiteral("b") : QString());
+}
+
+void TestConfigStore::replacedFilesKeepTheirOwner() {
+#if defined(Q_OS_LINUX)
+    if (geteuid() != 0)
+        QSKIP("needs root to hand files to other users");
+    TempWorkDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QCOMPARE(::chown(folder.constData(), 65534, 65534), 0); // the user's folder
+    // The user's own configuration, saved by an earlier run of theirs.
+    const QString ex = dir.file(QStringLiteral("config.ex"));
+    writeFile(ex, ConfigStore::EncodeFile("user\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(ex).constData(), 1000, 1001), 0);
+    QCOMPARE(::chmod(QFile::encodeName(ex).constData(), 0600), 0);
+
+    Store s; // a run as root in that folder
+    s.store.LoadConfiguration();
+    s.list.setLine(0, QStringLiteral("root was here"));
+    QVERIFY(s.store.SaveConfiguration().ok());
+    s.log.LogError(QStringLiteral("a new log file"));
+
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(ex).constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(1000));
+    QCOMPARE(st.st_gid, gid_t(1001));
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(::stat(QFile::encodeName(dir.file(QStringLiteral("BugsReport.txt"))).constData(), &st),
+             0);
+    QCOMPARE(st.st_uid, uid_t(65534));
+    QCOMPARE(st.st_gid, gid_t(65534));
+
+    // The page file W2 shows is replaced the same way, keeping owner and mode.
+    const QString page = dir.file(QStringLiteral("temp.htm"));
+    writeFile(page, "old page");
+    QCOMPARE(::chown(QFile::encodeName(page).constData(), 1000, 1001), 0);
+    QCOMPARE(::chmod(QFile::encodeName(page).constData(), 0644), 0);
+    QVERIFY(ReplaceFile(page, "new page", FileAccess::AsBefore).ok());
+    QCOMPARE(readFile(page), QByteArray("new page"));
+    QCOMPARE(::stat(QFile::encodeName(page).constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(1000));
+    QCOMPARE(st.st_gid, gid_t(1001));
+    QCOMPARE(st.st_mode & 0777, mode_t(0644));
+#else
+    QSKIP("needs file owners");
+#endif
+}
+
+void TestConfigStore::fileSizeLimitFailsTheSaveOnly() {
+#if defined(Q_OS_LINUX)
+    TempWorkDir dir;
+    const QByteArray before = ConfigStore::EncodeFile("kept\r\n");
+    writeFile(dir.file(QStringLiteral("config.ex")), before);
+    QProcess saver;
+    saver.setWorkingDirectory(dir.path());
+    saver.setChildProcessModifier([] {
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 50000; // the 100 KB list cannot be written
+        setrlimit(RLIMIT_FSIZE, &small);
+    });
+    saver.start(QStringLiteral(ORVIX_CONFIG_SAVER), {QStringLiteral("big")});
+    QVERIFY(saver.waitForFinished(60000));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit); // not SIGXFSZ
+    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(saver.readAllStandardOutput().startsWith("failed: "), "the save did not fail");
+    QCOMPARE(readFile(dir.file(QStringLiteral("config.ex"))), before);
+    QVERIFY(!QFile::exists(dir.file(QStringLiteral("config.temp"))));
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
+}
+
+void TestConfigStore::killedSaverLeavesAWholeVersion() {
+#if defined(Q_OS_UNIX)
+    TempWorkDir dir;
+    {
+        Store first;
+        first.list.setText(SaverVersionText(0));
+        QVERIFY(first.store.SaveConfiguration().ok());
+    }
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    int roundsThatSaved = 0;
+    for (int round = 0; round < 200; ++round) {
+        const QString context = QStringLiteral("seed %1, round %2").arg(seed).arg(round);
+        QProcess saver;
+        saver.setWorkingDirectory(dir.path());
+        const int firstVersion = 1 + round * 1000000;
+        saver.start(QStringLiteral(ORVIX_CONFIG_SAVER),
+                    {QStringLiteral("loop"), QString::number(firstVersion)});
+        QVERIFY2(saver.waitForReadyRead(30000), qPrintable(context));
+        QTest::qSleep(rng.bounded(1, 40));
+        saver.kill(); // SIGKILL
+        QVERIFY(saver.waitForFinished(30000));
+        QVERIFY2(saver.exitStatus() == QProcess::CrashExit, qPrintable(context));
+
+        // config.ex is one saved version, whole.
+        const QByteArray ex = readFile(dir.file(QStringLiteral("config.ex")));
+        const QString text = cp1251::decode(ConfigStore::DecodeFile(ex));
+        const int version = SaverVersionOf(text);
+        QVERIFY2(version >= 0, qPrintable(context));
+        QVERIFY2(text == SaverVersionText(version), qPrintable(context));
+        QVERIFY2(ex == ConfigStore::EncodeFile(cp1251::encode(text)), qPrintable(context));
+        if (version >= firstVersion)
+            ++roundsThatSaved;
+
+        // Whatever the kill left beside it is for the owner only.
+        const QFileInfoList left =
+            QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& f : left) {
+            if (f.fileName() == QLatin1String("config.ex"))
+                continue;
+            struct stat st {};
+            QVERIFY(::lstat(QFile::encodeName(f.filePath()).constData(), &st) == 0);
+            QVERIFY2(S_ISREG(st.st_mode) && (st.st_mode & 077) == 0,
+                     qPrintable(context + u' ' + f.fileName() +
+                                QStringLiteral(" mode %1").arg(st.st_mode, 0, 8)));
+        }
+    }
+    // The kills must have met the saver at work, not before its first save.
+    qInfo("%d of 200 rounds saved before the kill", roundsThatSaved);
+    QVERIFY2(roundsThatSaved >= 50, "the saver hardly ever got to save before the kill");
+#else
+    QSKIP("needs kill -9");
+#endif
 }
 
 void TestConfigStore::failedSaveKeepsThePreviousFile() {

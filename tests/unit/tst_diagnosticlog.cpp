@@ -1,3 +1,4 @@
+#include "core/cp1251.h"
 #include "core/diagnosticlog.h"
 
 #include "recordingalerts.h"
@@ -28,6 +29,7 @@ private slots:
     void unwritableFileShowsTheBoxAndKeepsLines();
     void followsTheCurrentDirectory();
     void removesThePreviousRunsFile();
+    void appendsEachLineAndStopsAfterTenThousand();
 };
 
 void TestDiagnosticLog::longTimeFormatHasNoZone_data() {
@@ -107,6 +109,41 @@ void TestDiagnosticLog::removesThePreviousRunsFile() {
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("BugsReport.txt")));
     QVERIFY(!DiagnosticLog::RemoveOldFile());
+}
+
+void TestDiagnosticLog::appendsEachLineAndStopsAfterTenThousand() {
+    TempWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BugsReport.txt"));
+    RecordingAlerts alerts;
+    DiagnosticLog log(
+        alerts, [] { return QTime(9, 0, 1); }, QLocale::c());
+    log.LogError(QStringLiteral("one"));
+    // A mark put into the written line stays there: the next line is added, the file is not
+    // written again from the start.
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write("19", 2), 2);
+    }
+    log.LogError(QStringLiteral("two"));
+    QCOMPARE(readFile(path), QByteArray("19:00:01 one\r\n09:00:01 two\r\n"));
+
+    for (int i = 3; i <= 10005; ++i)
+        log.LogError(QStringLiteral("line %1").arg(i));
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    QCOMPARE(lines.size(), 10002); // 10,001 lines and the empty rest after the last CR LF
+    QCOMPARE(lines.at(9999), QByteArray("09:00:01 line 10000\r"));
+    QCOMPARE(lines.at(10000), QByteArray("09:00:01 ") +
+                                  cp1251::encode(QStringLiteral(
+                                      "Больше 10000 строк: дальнейшие строки не пишутся")) +
+                                  "\r");
+    QCOMPARE(log.lines().size(), 10001);
+    QCOMPARE(log.lines().last(),
+             QStringLiteral("09:00:01 Больше 10000 строк: дальнейшие строки не пишутся"));
+    log.LogError(QStringLiteral("still dropped"));
+    QCOMPARE(readFile(path).split('\n').size(), 10002);
+    QVERIFY(alerts.messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDiagnosticLog)
