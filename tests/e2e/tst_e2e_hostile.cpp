@@ -243,11 +243,8 @@ void TestHostile::windowLoopInSelfModeLeavesNothingBehind() {
     m_probe.start();
     m_w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows?n=60"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/report"_s).size(), 1, 20000);
-    // The page asked for 60; it got 20 at most, and the refusals are one log line.
-    QTRY_COMPARE_WITH_TIMEOUT(logText().count(u"больше 20 окон"_s), 1, 10000);
     QTest::qWait(1000);
     QVERIFY(m_w2->WebB2()->findChildren<QWebEnginePage*>().size() <= 21);
-    QCOMPARE(logText().count(u"больше 20 окон"_s), 1);
 
     // The player leaves the page: nothing it opened goes on.
     QSignalSpy left(m_w2->WebB2(), &Browser::DocumentComplete);
@@ -258,6 +255,8 @@ void TestHostile::windowLoopInSelfModeLeavesNothingBehind() {
     QTest::qWait(1500);
     QCOMPARE(requestsTo(after, u"/hostile/beacon"_s).size(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2()->findChildren<QWebEnginePage*>().size(), 1, 5000);
+    // The page asked for 60; it got 20 at most, and the refusals are one log line.
+    QCOMPARE(logText().count(u"больше 20 окон"_s), 1);
     QVERIFY2(m_probe.longestGapMs() < 250, qPrintable(QString::number(m_probe.longestGapMs())));
 }
 
@@ -378,10 +377,10 @@ void TestHostile::killedRendererIsReloadedOnce() {
     QVERIFY(pid > 0);
     QSignalSpy reloaded(browser, &Browser::DocumentComplete);
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(logText().count(died), linesBefore + 1, 10000);
     // Once, after two seconds.
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, address).size(), 1, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 15000);
+    QCOMPARE(logText().count(died), linesBefore + 1);
 
     // Dying again within the minute: logged, not reloaded.
     const qint64 pid2 = browser->page()->renderProcessPid();
@@ -406,9 +405,9 @@ void TestHostile::killedBackpackRendererShowsEmpty() {
     QTRY_VERIFY_WITH_TIMEOUT(webRuk->page()->renderProcessPid() > 0, 10000);
     QTest::qWait(1500);
     QCOMPARE(::kill(pid_t(webRuk->page()->renderProcessPid()), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(u"процесс страницы WebRuk"_s), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(first->text(), u"Пусто.."_s, 10000);
     QVERIFY(first->isVisible());
+    QVERIFY(logText().contains(u"процесс страницы WebRuk"_s));
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestHostile)
