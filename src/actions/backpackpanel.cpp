@@ -71,7 +71,10 @@ void BackpackPanel::RefreshBackpack() {
 void BackpackPanel::WebRukDocumentComplete() {
     for (ClickLabel* row : m_rows)
         row->clear();
-    CapturePageHtml(m_webRuk, m_memo, m_log, [this](const QString&) { readList(m_memo.text()); });
+    // A page that can't be read (its process died, say) is an empty list, not a blank panel.
+    CapturePageHtml(
+        m_webRuk, m_memo, m_log, [this](const QString&) { readList(m_memo.text()); },
+        [this] { LayoutBackpack(); });
 }
 
 void BackpackPanel::readList(const QString& page) {
