@@ -109,24 +109,10 @@ QWebEnginePage* WebEngineBrowser::page() {
     if (m_page)
         return m_page;
     m_page = new GamePage(m_profile, this);
-    QWebEngineScript frameAddress;
-    frameAddress.setName(u"orvix-frame-address"_s);
-    frameAddress.setSourceCode(frameAddressScript());
-    frameAddress.setWorldId(QWebEngineScript::ApplicationWorld);
-    frameAddress.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    frameAddress.setRunsOnSubFrames(true);
-    m_page->scripts().insert(frameAddress);
-    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
-        m_loading = true;
-        m_rendererDead = false;
-    });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                rendererDied(int(status), exitCode);
-            });
+    installFrameAddressScript();
+    watchRenderer();
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (!url.isEmpty())
-            m_lastAddress = QString::fromLatin1(url.toEncoded());
         emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
@@ -251,6 +237,32 @@ void WebEngineBrowser::pollFrameLoads(std::function<void()> then, QDeadlineTimer
             else
                 then();
         });
+}
+
+// ---- Frames of another origin ----
+
+void WebEngineBrowser::installFrameAddressScript() {
+    QWebEngineScript frameAddress;
+    frameAddress.setName(u"orvix-frame-address"_s);
+    frameAddress.setSourceCode(frameAddressScript());
+    frameAddress.setWorldId(QWebEngineScript::ApplicationWorld);
+    frameAddress.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    frameAddress.setRunsOnSubFrames(true);
+    m_page->scripts().insert(frameAddress);
+}
+
+// ---- A page process that dies ----
+
+void WebEngineBrowser::watchRenderer() {
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_rendererDead = false; });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty())
+            m_lastAddress = QString::fromLatin1(url.toEncoded());
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                rendererDied(int(status), exitCode);
+            });
 }
 
 Browser::DocumentCallback WebEngineBrowser::answeredEvenIfRendererDies(DocumentCallback done) {

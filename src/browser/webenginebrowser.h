@@ -54,6 +54,8 @@ private:
     friend class GamePage;
     void loadInFrame(const QString& frame, const QString& address, const QByteArray* body);
     void pollFrameLoads(std::function<void()> then, QDeadlineTimer deadline);
+    void installFrameAddressScript();
+    void watchRenderer();
     void rendererDied(int status, int exitCode);
     DocumentCallback answeredEvenIfRendererDies(DocumentCallback done);
     QString name() const;
