@@ -132,10 +132,50 @@
         }
     }
 
-    // A frame that shows another origin's page: a plain navigation (or form post) of that
-    // frame, done once the frame has loaded what it was sent.
-    function loadForeign(el, win, job, finish) {
+    // A post to this page's own origin keeps its exact bytes: sent from here, its answer is
+    // written into the frame once the frame holds a blank page of this origin.
+    function postExactIntoForeign(el, win, url, job, finish, state) {
+        const xhr = new XMLHttpRequest();
+        state.xhr = xhr;
+        xhr.open('POST', url, true);
+        xhr.responseType = 'arraybuffer';
+        xhr.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');
+        xhr.timeout = job.timeout;
+        xhr.onloadend = function () {
+            if (state.finished)
+                return;
+            if (xhr.status === 0) {
+                finish('post to ' + url + ' failed');
+                return;
+            }
+            try {
+                el.addEventListener('load', () => {
+                    if (state.finished)
+                        return;
+                    try {
+                        show(el.contentWindow, xhr);
+                        noteAddress(el.contentWindow, xhr.responseURL || url);
+                        finish();
+                    } catch (e) {
+                        finish('frame ' + job.frame + ': ' + e);
+                    }
+                }, { once: true });
+                win.location.href = 'about:blank';
+            } catch (e) {
+                finish('frame ' + job.frame + ': ' + e);
+            }
+        };
+        xhr.send(bodyBytes(job));
+    }
+
+    // A frame that shows another origin's page: a plain navigation (or post) of that frame,
+    // done once the frame has loaded what it was sent.
+    function loadForeign(el, win, job, finish, state) {
         const url = new URL(job.url, addressOf(el, win)).href;
+        if (job.body !== null && new URL(url).origin === location.origin) {
+            postExactIntoForeign(el, win, url, job, finish, state);
+            return;
+        }
         el.addEventListener('load', () => finish(), { once: true });
         noteAddress(win, url);
         if (job.body === null)
@@ -183,7 +223,7 @@
                     finish((job.body === null ? 'load of ' : 'post to ') + url + ' failed');
                 } else {
                     // Another origin's address: the frame goes there itself.
-                    loadForeign(el, win, job, finish);
+                    loadForeign(el, win, job, finish, abortable);
                 }
             } catch (e) {
                 finish('frame ' + job.frame + ': ' + e);
@@ -229,7 +269,7 @@
             if (doc)
                 loadSameOrigin(el, win, doc, job, finish, state);
             else
-                loadForeign(el, win, job, finish);
+                loadForeign(el, win, job, finish, state);
         } catch (e) {
             finish('frame ' + job.frame + ': ' + e);
         }

@@ -335,6 +335,37 @@ void TestHostile::frameOnAnotherHostKeepsTheQueueGoing() {
         if (at < expected.size() && expected[at].match(line).hasMatch())
             ++at;
     QVERIFY2(at == expected.size(), qPrintable(seen.join(u'\n')));
+
+    // A post to the game's own host into the foreign frame keeps its exact bytes: "Все" takes
+    // everything off and posts "top=Вернуться" in Windows-1251.
+    since = m_world.lastSeq();
+    QVERIFY(loadInWebB(u"http://www.tarvo.test/hostile/frameset"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        requestsTo(since, u"http://forum.gamehub.test/hostile/elsewhere"_s).size(), 1, 15000);
+    QTest::qWait(500);
+    since = m_world.lastSeq();
+    QTest::mouseClick(m_window->findChild<QPushButton*>(u"XPButton36"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/main.pl"_s).size(), 2, 20000);
+    const QJsonArray all = requestsTo(since, u"/main.pl"_s);
+    QCOMPARE(str(all[0].toObject(), "target"),
+             u"http://forum.gamehub.test/hostile/main.pl?setdown=all"_s);
+    QCOMPARE(str(all[1].toObject(), "target"), u"http://www.tarvo.test/main.pl"_s);
+    QCOMPARE(str(all[1].toObject(), "body_hex"), u"746f703dc2e5f0edf3f2fcf1ff"_s);
+    // The answer is shown in the frame, which is the game's again.
+    const auto frameAddress = [&]() -> QString {
+        QString address;
+        bool done = false;
+        webB().page()->runJavaScript(
+            u"(function () { try { return frames.main.location.href; } catch (e) { return 'foreign'; } })()"_s,
+            [&](const QVariant& v) {
+                address = v.toString();
+                done = true;
+            });
+        for (int i = 0; i < 100 && !done; ++i)
+            QTest::qWait(50);
+        return address;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(frameAddress(), u"http://www.tarvo.test/main.pl"_s, 10000);
     QVERIFY2(m_probe.longestGapMs() < 250, qPrintable(QString::number(m_probe.longestGapMs())));
 }
 
