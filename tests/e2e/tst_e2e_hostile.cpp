@@ -156,7 +156,10 @@ void TestHostile::cleanupTestCase() {
 bool TestHostile::login(const QString& name, const QString& password) {
     QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
     m_window->accounts().Login(name, password);
-    return loaded.wait(20000);
+    const bool ok = loaded.wait(20000);
+    // The engine's own work after a load (first paint, frames) is not what the probes measure.
+    QTest::qWait(1000);
+    return ok;
 }
 
 bool TestHostile::loadInWebB(const QString& address) {
