@@ -384,6 +384,8 @@ void TestHostile::missingFrameOpensW2() {
                               u"http://www.tarvo.test/hostile/battle.pl"_s, 15000);
     QVERIFY(m_w2->isVisible());
     QCOMPARE(requestsTo(since, u"/battle.pl"_s).size(), 1);
+    // The throw-away window that carried the address is gone.
+    QTRY_COMPARE_WITH_TIMEOUT(webB().findChildren<QWebEnginePage*>().size(), 1, 5000);
     QVERIFY2(m_probe.longestGapMs() < 250, qPrintable(QString::number(m_probe.longestGapMs())));
 }
 
@@ -442,6 +444,15 @@ void TestHostile::killedBackpackRendererShowsEmpty() {
     QTRY_COMPARE_WITH_TIMEOUT(first->text(), u"Пусто.."_s, 10000);
     QVERIFY(first->isVisible());
     QVERIFY(logText().contains(u"процесс страницы WebRuk"_s));
+
+    // The hidden browser takes its next request: "Обновить..." reads the backpack again.
+    const int again = m_world.lastSeq();
+    QSignalSpy loaded(webRuk, &Browser::DocumentComplete);
+    QTest::mouseClick(m_window->findChild<QPushButton*>(u"XPButton49"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(again, u"main.pl?edit=1&"_s).size(), 1, 10000);
+    QVERIFY(loaded.wait(15000) || !loaded.isEmpty());
+    QVERIFY(webRuk->LocationURL().contains(u"main.pl?edit=1&"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(first->text() != u"Проверка..."_s, 10000);
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestHostile)
