@@ -75,13 +75,17 @@ void BackpackPanel::RefreshBackpack() {
 void BackpackPanel::WebRukDocumentComplete() {
     for (ClickLabel* row : m_rows)
         row->clear();
+    // A page that can't be read (its process died, say) is an empty list, not a blank panel.
     CapturePageHtml(
         m_webRuk, m_memo, m_log,
         [this](const QString&) {
             m_awaitingList = false;
             readList(m_memo.text());
         },
-        [this] { m_awaitingList = false; });
+        [this] {
+            m_awaitingList = false;
+            LayoutBackpack();
+        });
 }
 
 void BackpackPanel::readList(const QString& page) {

@@ -166,6 +166,8 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     // Setting the box from code runs the handler exactly when its state changes.
     connect(m_settings->Check3, &QCheckBox::toggled, this, &TForm1::Check3Click);
     m_webB->setNewWindowHandler([this] { return WebBNewWindow2(); });
+    for (WebEngineBrowser* b : {m_webB, m_webChat, m_webOnC, m_webRuk})
+        connect(b, &Browser::LogMessage, this, &TForm1::logBrowserMessage);
     WatchEscKey();
 
     resize(602, 537);
@@ -295,6 +297,8 @@ void TForm1::setSecondWindow(TForm2* w2) {
     if (!w2)
         return;
     w2->attach({&m_config, &m_log, m_info, m_friends});
+    connect(w2->WebB2(), &Browser::LogMessage, this, &TForm1::logBrowserMessage,
+            Qt::UniqueConnection);
     delete m_characterPages;
     m_characterPages = new CharacterPages(*w2, *m_http, m_hosts, m_log, this);
     w2->CheckCharacterPage = [pages = m_characterPages](const QString& html) {
@@ -309,6 +313,10 @@ void TForm1::setSecondWindow(TForm2* w2) {
     QRect frame(QPoint(), w2->size());
     frame.moveCenter(geometry().center());
     w2->move(frame.topLeft());
+}
+
+void TForm1::logBrowserMessage(const QString& message) {
+    m_log.LogError(message);
 }
 
 Analyser TForm1::CurrentAnalyser() const {

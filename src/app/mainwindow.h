@@ -106,6 +106,7 @@ private:
     // The makers' site in W2, which comes forward to show it.
     void OpenMakersSite();
     void reportFailure(const Status& status);
+    void logBrowserMessage(const QString& message);
 
     // Loads the address into W2 and brings W2 forward.
     void OpenInW2(const QString& address);

@@ -60,6 +60,8 @@ signals:
     void NavigateComplete2(const QString& address);
     void DocumentComplete(const QString& address);
     void DownloadComplete();
+    // Something went wrong inside the browser that the diagnostic log should show.
+    void LogMessage(const QString& message);
 
 protected:
     Browser* newWindowTarget() const { return m_newWindow ? m_newWindow() : nullptr; }

@@ -1,5 +1,8 @@
 #include "browser/webenginebrowser.h"
 
+#include "browser/pagedialogs.h"
+#include "browser/pagewindows.h"
+
 #include "core/domtree.h"
 #include "core/wire.h"
 
@@ -14,6 +17,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 namespace orvix {
@@ -32,46 +36,30 @@ const QString& frameLoaderScript() {
     return script;
 }
 
+const QString& frameAddressScript() {
+    static const QString script = resourceScript(u":/browser/frameaddress.js"_s);
+    return script;
+}
+
 const QString& snapshotScript() {
     static const QString script = resourceScript(u":/browser/snapshot.js"_s);
     return script;
 }
-
-// Takes the first navigation of a page the engine wanted in a new window, refuses it, and
-// loads that address where it belongs.
-class RedirectPage final : public QWebEnginePage {
-public:
-    RedirectPage(QWebEngineProfile* profile, Browser* target)
-        : QWebEnginePage(profile), m_target(target) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (isMainFrame && m_target) {
-            const QPointer<Browser> target = m_target;
-            m_target.clear();
-            const QString address = QString::fromLatin1(url.toEncoded());
-            QMetaObject::invokeMethod(
-                target,
-                [target, address] {
-                    if (target)
-                        target->Navigate(address);
-                },
-                Qt::QueuedConnection);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<Browser> m_target;
-};
 
 } // namespace
 
 class GamePage final : public QWebEnginePage {
 public:
     GamePage(QWebEngineProfile* profile, WebEngineBrowser* owner)
-        : QWebEnginePage(profile, owner), m_owner(owner) {}
+        : QWebEnginePage(profile, owner), m_owner(owner), m_dialogs(owner->view()),
+          m_windows(
+              profile, [owner](const QString& line) { emit owner->LogMessage(line); }, this) {
+        m_windows.setObjectName(u"PageWindows"_s);
+        connect(this, &QWebEnginePage::loadStarted, this, [this] {
+            m_dialogs.documentChanged();
+            m_windows.openerNavigated();
+        });
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
@@ -82,12 +70,23 @@ protected:
     QWebEnginePage* createWindow(WebWindowType) override {
         emit m_owner->NewWindow2(QString());
         if (Browser* target = m_owner->newWindowTarget())
-            return new RedirectPage(profile(), target);
-        return m_owner->openNewWindow();
+            return m_windows.redirectTo(target);
+        return m_windows.letThrough();
+    }
+
+    void javaScriptAlert(const QUrl&, const QString& text) override { m_dialogs.alert(text); }
+    bool javaScriptConfirm(const QUrl&, const QString& text) override {
+        return m_dialogs.confirm(text);
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& text, const QString& value,
+                          QString* result) override {
+        return m_dialogs.prompt(text, value, result);
     }
 
 private:
     WebEngineBrowser* m_owner;
+    PageDialogs m_dialogs;
+    PageWindows m_windows;
 };
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, Visibility visibility,
@@ -110,6 +109,8 @@ QWebEnginePage* WebEngineBrowser::page() {
     if (m_page)
         return m_page;
     m_page = new GamePage(m_profile, this);
+    installFrameAddressScript();
+    watchRenderer();
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
@@ -188,6 +189,11 @@ QString WebEngineBrowser::LocationURL() const {
 }
 
 void WebEngineBrowser::Document(DocumentCallback done) {
+    done = answeredEvenIfRendererDies(std::move(done));
+    if (m_rendererDead) {
+        done(nullptr);
+        return;
+    }
     // Until a first load is done the browser holds only the engine's blank stand-in.
     if (!m_page || !m_loaded) {
         done(nullptr);
@@ -233,21 +239,77 @@ void WebEngineBrowser::pollFrameLoads(std::function<void()> then, QDeadlineTimer
         });
 }
 
-QWebEnginePage* WebEngineBrowser::openNewWindow() {
-    // A window of its own, sharing the profile and so the login session.
-    auto* view = new QWebEngineView();
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    auto* page = new QWebEnginePage(m_profile, view);
-    view->setPage(page);
-    view->setWindowTitle(QStringLiteral("Orvix - Dazu"));
-    // The page's own title says which window is which once it is in.
-    connect(page, &QWebEnginePage::titleChanged, view, [view](const QString& title) {
-        view->setWindowTitle(title.isEmpty() ? QStringLiteral("Orvix - Dazu")
-                                             : title + QStringLiteral(" - Orvix - Dazu"));
+// ---- Frames of another origin ----
+
+void WebEngineBrowser::installFrameAddressScript() {
+    QWebEngineScript frameAddress;
+    frameAddress.setName(u"orvix-frame-address"_s);
+    frameAddress.setSourceCode(frameAddressScript());
+    frameAddress.setWorldId(QWebEngineScript::ApplicationWorld);
+    frameAddress.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    frameAddress.setRunsOnSubFrames(true);
+    m_page->scripts().insert(frameAddress);
+}
+
+// ---- A page process that dies ----
+
+void WebEngineBrowser::watchRenderer() {
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_rendererDead = false; });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty())
+            m_lastAddress = QString::fromLatin1(url.toEncoded());
     });
-    view->resize(800, 600);
-    view->show();
-    return page;
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                rendererDied(int(status), exitCode);
+            });
+}
+
+Browser::DocumentCallback WebEngineBrowser::answeredEvenIfRendererDies(DocumentCallback done) {
+    auto answer = std::make_shared<DocumentCallback>();
+    *answer = [this, done = std::move(done), weak = std::weak_ptr<DocumentCallback>(answer),
+               alive = QPointer<WebEngineBrowser>(this)](std::shared_ptr<const DomTree> tree) {
+        const auto self = weak.lock();
+        if (!self)
+            return; // answered already
+        if (alive)
+            m_pendingDocuments.removeAll(self);
+        done(std::move(tree));
+    };
+    m_pendingDocuments << answer;
+    return [weak = std::weak_ptr<DocumentCallback>(answer)](std::shared_ptr<const DomTree> tree) {
+        if (const auto answer = weak.lock())
+            (*answer)(std::move(tree));
+    };
+}
+
+QString WebEngineBrowser::name() const {
+    if (!objectName().isEmpty() || !m_view)
+        return objectName();
+    return m_view->objectName();
+}
+
+void WebEngineBrowser::rendererDied(int status, int exitCode) {
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    const QString how = status == QWebEnginePage::KilledTerminationStatus ? u"убит"_s : u"сбой"_s;
+    emit LogMessage(
+        u"Ошибка - процесс страницы %1 завершился (%2, код %3)"_s.arg(name(), how).arg(exitCode));
+    m_loading = false;
+    m_rendererDead = true;
+    // Reads of the page that died get no answer from it.
+    const auto pending = std::exchange(m_pendingDocuments, {});
+    for (const auto& answer : pending)
+        (*answer)(nullptr);
+    // A hidden browser's next request starts a fresh process by itself.
+    if (!m_view || m_lastAddress.isEmpty())
+        return;
+    // A page that kills its process every time must not keep the browser reloading it.
+    if (m_lastRendererReload.isValid() && m_lastRendererReload.elapsed() < kRendererReloadSpacingMs)
+        return;
+    m_lastRendererReload.start();
+    const QString address = m_lastAddress;
+    QTimer::singleShot(kRendererReloadDelayMs, this, [this, address] { Navigate(address); });
 }
 
 } // namespace orvix

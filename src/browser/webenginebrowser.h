@@ -3,6 +3,7 @@
 #include "browser/browser.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEngineView>
 
@@ -44,11 +45,20 @@ public:
     static constexpr int kTimeoutMs = 15000;
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
+    // A visible browser whose page process dies loads its last address again after this, at
+    // most once per kRendererReloadSpacingMs; a hidden one waits for its next request.
+    static constexpr int kRendererReloadDelayMs = 2000;
+    static constexpr qint64 kRendererReloadSpacingMs = 60000;
+
 private:
     friend class GamePage;
     void loadInFrame(const QString& frame, const QString& address, const QByteArray* body);
     void pollFrameLoads(std::function<void()> then, QDeadlineTimer deadline);
-    QWebEnginePage* openNewWindow();
+    void installFrameAddressScript();
+    void watchRenderer();
+    void rendererDied(int status, int exitCode);
+    DocumentCallback answeredEvenIfRendererDies(DocumentCallback done);
+    QString name() const;
 
     QWebEngineProfile* m_profile;
     QPointer<QWebEngineView> m_view;
@@ -56,6 +66,10 @@ private:
     bool m_loading = false;
     bool m_loaded = false; // a first load has finished
     int m_timeoutMs = kTimeoutMs;
+    QString m_lastAddress;
+    QElapsedTimer m_lastRendererReload;
+    bool m_rendererDead = false;
+    QList<std::shared_ptr<DocumentCallback>> m_pendingDocuments;
 };
 
 } // namespace orvix

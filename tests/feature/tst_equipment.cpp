@@ -134,7 +134,7 @@ private slots:
     void rowClickPutsTheItemOn();
     void secondClickWaitsForTheNewList();
     void headingShowsPageTextAsText();
-    void failedCaptureLeavesTheRowsEmpty();
+    void failedCaptureShowsAnEmptyList();
     void markupInANameIsShownAsText();
     void takeOffButtons_data();
     void takeOffButtons();
@@ -271,11 +271,14 @@ void TestEquipment::markupInANameIsShownAsText() {
     QVERIFY(row->sizeHint().width() >= row->fontMetrics().horizontalAdvance(name));
 }
 
-void TestEquipment::failedCaptureLeavesTheRowsEmpty() {
+void TestEquipment::failedCaptureShowsAnEmptyList() {
+    // A page that can't be read lists nothing, and says so rather than leaving a blank panel.
     Rig rig;
     rig.backpack.RefreshBackpack();
     rig.pageArrives(nullptr);
-    QCOMPARE(rig.backpack.row(1)->text(), QString());
+    QCOMPARE(rig.backpack.row(1)->text(), s("Пусто.."));
+    QVERIFY(rig.backpack.row(1)->isVisibleTo(&rig.backpack));
+    QVERIFY(!rig.backpack.row(2)->isVisibleTo(&rig.backpack));
     QCOMPARE(rig.log.lines().size(), 1);
     QVERIFY(rig.log.lines()[0].endsWith(s("Ошибка - Главный парсер")));
 }

@@ -18,6 +18,8 @@
 #include "worldprocess.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -224,6 +226,29 @@ int main(int argc, char* argv[]) {
                 panel->Toggle();
         for (auto* panel : window.findChildren<FloatingPanel*>())
             panel->hide();
+    }
+    // A page's second script box, with its offer to silence the page.
+    {
+        int seen = 0;
+        bool dialogSaved = false;
+        QTimer driver;
+        driver.setInterval(50);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != u"ScriptDialog"_s || box->property("seen").toBool())
+                return;
+            box->setProperty("seen", true);
+            if (++seen == 2)
+                dialogSaved = save(box, out, u"w2-script-dialog"_s);
+            if (auto* silence = box->findChild<QCheckBox*>(u"SilenceDialogs"_s))
+                silence->setChecked(true);
+            box->accept();
+        });
+        driver.start();
+        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+        for (int i = 0; i < 100 && !dialogSaved; ++i)
+            settle(100);
+        allSaved &= dialogSaved;
     }
     return allSaved ? 0 : 1;
 }

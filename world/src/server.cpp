@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "gamehost.h"
+#include "hostilenet.h"
 #include "observer.h"
 #include "request.h"
 #include "requestlog.h"
@@ -271,6 +272,8 @@ struct WorldServer::Impl {
             res = serveInspection(state, log, req);
         } else {
             log.append(req);
+            if (serveHostileNet(hosts, req, out))
+                return;
             GameContext ctx{state, hosts};
             switch (hosts.kindOf(req.host)) {
             case HostKind::Main:
