@@ -11,6 +11,7 @@
 #include "session/accounts.h"
 #include "w2/form2.h"
 
+#include "accessiblename.h"
 #include "enginetestmain.h"
 #include "recordingalerts.h"
 #include "tempworkdir.h"
@@ -112,6 +113,12 @@ void TestMainWindow::startUpAppliesSavedSettings_data() {
                                 << "17"
                                 << ""
                                 << "4" << 4;
+    // A hand-edited file is text: the minutes label shows it as the characters it is.
+    QTest::newRow("markup in the minutes line") << "no"
+                                                << "no"
+                                                << "<b>7</b><img src=x>"
+                                                << ""
+                                                << "" << 0;
 }
 
 void TestMainWindow::startUpAppliesSavedSettings() {
@@ -130,6 +137,7 @@ void TestMainWindow::startUpAppliesSavedSettings() {
     QCOMPARE(s.Check1->isChecked(), line62 == QStringLiteral("ok"));
     QCOMPARE(s.Check2->isChecked(), line63 == QStringLiteral("ok"));
     QCOMPARE(s.XPLabel10->text(), line65.isEmpty() ? QStringLiteral("00") : line65);
+    QCOMPARE(ShownText(s.XPLabel10), line65.isEmpty() ? QStringLiteral("00") : line65);
     QCOMPARE(s.Check3->isChecked(), line66 == QStringLiteral("ok"));
     QCOMPARE(window.TimerEsc().isActive(), line66 == QStringLiteral("ok"));
     QCOMPARE(window.TimerEsc().interval(), 100);
