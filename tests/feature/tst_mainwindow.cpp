@@ -17,6 +17,7 @@
 #include "tempworkdir.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -60,6 +61,7 @@ private slots:
     void menuBarLabelsOpenTheirPanels();
     void menuBarWearsItsColours();
     void floatingPanelsHaveDesktopBorders();
+    void groupBoxesAreNamedByTheirOwnCaptions();
     void settingsSurviveARestart();
 
 private:
@@ -486,6 +488,24 @@ void TestMainWindow::floatingPanelsHaveDesktopBorders() {
             QVERIFY2(img.pixelColor(p) == desktop,
                      qPrintable(name + u" "_s + img.pixelColor(p).name()));
     }
+}
+
+void TestMainWindow::groupBoxesAreNamedByTheirOwnCaptions() {
+    TempWorkDir dir;
+    RecordingAlerts alerts;
+    TForm1 window(profile(), m_hosts, &alerts);
+    // A box inside a box must not be announced by the outer box's caption, and the system box
+    // is heard with the caption start-up gave it.
+    SettingsPanel& s = window.settings();
+    QCOMPARE(AccessibleName(s.XPGroupBox11), u"System: IE version - 6.0"_s);
+    QStringList inner;
+    for (QGroupBox* box : s.findChildren<QGroupBox*>())
+        inner << AccessibleName(box);
+    QVERIFY2(inner.contains(u"Знакомые OnLine: "_s), qPrintable(inner.join(u'|')));
+    QVERIFY2(inner.contains(u"Анализатор лога:"_s), qPrintable(inner.join(u'|')));
+    // Every box of the window says what its caption says.
+    for (QGroupBox* box : window.findChildren<QGroupBox*>())
+        QCOMPARE(AccessibleName(box), box->title());
 }
 
 void TestMainWindow::settingsSurviveARestart() {
