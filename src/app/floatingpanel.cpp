@@ -1,5 +1,7 @@
 #include "app/floatingpanel.h"
 
+#include <QAccessibleWidget>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -15,6 +17,41 @@ const QColor kText(0, 83, 208);
 const QColor kNavy(0, 0, 128);
 // The system's desktop background colour of the classic scheme.
 const QColor kDesktop(58, 110, 165);
+
+// Qt names a box without an accessible name after its parent box's caption when it lies inside
+// another box, so screen readers would hear the outer caption. Its own caption, read whenever it
+// is asked for, is what it shows.
+class AccessibleGroupBox final : public QAccessibleWidget {
+public:
+    explicit AccessibleGroupBox(QGroupBox* box) : QAccessibleWidget(box, QAccessible::Grouping) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            // A mnemonic mark is no part of the caption; "&&" shows one "&".
+            const QString title = static_cast<const QGroupBox*>(widget())->title();
+            QString name;
+            for (qsizetype i = 0; i < title.size(); ++i)
+                if (title[i] != u'&' || (++i < title.size()))
+                    name += title[i];
+            return name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* groupBoxInterface(const QString& className, QObject* object) {
+    if (className == u"QGroupBox"_s)
+        if (auto* box = qobject_cast<QGroupBox*>(object))
+            return new AccessibleGroupBox(box);
+    return nullptr;
+}
+
+void installGroupBoxNames() {
+    static const bool installed = [] {
+        QAccessible::installFactory(groupBoxInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 } // namespace
 
@@ -40,6 +77,8 @@ void BorderedFrame::paintEvent(QPaintEvent* event) {
 FloatingPanel::FloatingPanel(const QString& name, const QRect& geometry, QWidget* parent,
                              bool draggable)
     : BorderedFrame(kDesktop, parent), m_draggable(draggable) {
+    // Panels hold the program's group boxes; before any of them is asked for its name.
+    installGroupBoxNames();
     setObjectName(name);
     setGeometry(geometry);
     setAutoFillBackground(true);

@@ -42,6 +42,8 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     XPLabel9->setAccessibleName(u"Меньше"_s);
     XPLabel9->setGeometry(133, 16, 8, 17);
     XPLabel10 = placed(new QLabel(u"00"_s, friends), u"XPLabel10"_s, {142, 16, 14, 17});
+    // Shows configuration text, which may have been edited by hand: text, never markup.
+    XPLabel10->setTextFormat(Qt::PlainText);
     XPLabel10->setAlignment(Qt::AlignCenter);
     XPLabel11 = new ClickLabel(u"XPLabel11"_s, u">"_s, friends);
     XPLabel11->setAccessibleName(u"Больше"_s);

@@ -11,11 +11,13 @@
 #include "session/accounts.h"
 #include "w2/form2.h"
 
+#include "accessiblename.h"
 #include "enginetestmain.h"
 #include "recordingalerts.h"
 #include "tempworkdir.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -61,6 +63,7 @@ private slots:
     void menuBarLabelsOpenTheirPanels();
     void menuBarWearsItsColours();
     void floatingPanelsHaveDesktopBorders();
+    void groupBoxesAreNamedByTheirOwnCaptions();
     void settingsSurviveARestart();
 
 private:
@@ -114,6 +117,12 @@ void TestMainWindow::startUpAppliesSavedSettings_data() {
                                 << "17"
                                 << ""
                                 << "4" << 4;
+    // A hand-edited file is text: the minutes label shows it as the characters it is.
+    QTest::newRow("markup in the minutes line") << "no"
+                                                << "no"
+                                                << "<b>7</b><img src=x>"
+                                                << ""
+                                                << "" << 0;
 }
 
 void TestMainWindow::startUpAppliesSavedSettings() {
@@ -132,6 +141,7 @@ void TestMainWindow::startUpAppliesSavedSettings() {
     QCOMPARE(s.Check1->isChecked(), line62 == QStringLiteral("ok"));
     QCOMPARE(s.Check2->isChecked(), line63 == QStringLiteral("ok"));
     QCOMPARE(s.XPLabel10->text(), line65.isEmpty() ? QStringLiteral("00") : line65);
+    QCOMPARE(ShownText(s.XPLabel10), line65.isEmpty() ? QStringLiteral("00") : line65);
     QCOMPARE(s.Check3->isChecked(), line66 == QStringLiteral("ok"));
     QCOMPARE(window.TimerEsc().isActive(), line66 == QStringLiteral("ok"));
     QCOMPARE(window.TimerEsc().interval(), 100);
@@ -526,6 +536,24 @@ void TestMainWindow::floatingPanelsHaveDesktopBorders() {
             QVERIFY2(img.pixelColor(p) == desktop,
                      qPrintable(name + u" "_s + img.pixelColor(p).name()));
     }
+}
+
+void TestMainWindow::groupBoxesAreNamedByTheirOwnCaptions() {
+    TempWorkDir dir;
+    RecordingAlerts alerts;
+    TForm1 window(profile(), m_hosts, &alerts);
+    // A box inside a box must not be announced by the outer box's caption, and the system box
+    // is heard with the caption start-up gave it.
+    SettingsPanel& s = window.settings();
+    QCOMPARE(AccessibleName(s.XPGroupBox11), u"System: IE version - 6.0"_s);
+    QStringList inner;
+    for (QGroupBox* box : s.findChildren<QGroupBox*>())
+        inner << AccessibleName(box);
+    QVERIFY2(inner.contains(u"Знакомые OnLine: "_s), qPrintable(inner.join(u'|')));
+    QVERIFY2(inner.contains(u"Анализатор лога:"_s), qPrintable(inner.join(u'|')));
+    // Every box of the window says what its caption says.
+    for (QGroupBox* box : window.findChildren<QGroupBox*>())
+        QCOMPARE(AccessibleName(box), box->title());
 }
 
 void TestMainWindow::settingsSurviveARestart() {
