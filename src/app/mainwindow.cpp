@@ -350,7 +350,8 @@ void TForm1::reportFailure(const Status& status) {
 void TForm1::LoadAccounts() {
     const QStringList names = m_accounts->Names();
     for (int k = 0; k < m_accountItems.size(); ++k) {
-        m_accountItems[k]->setText(names.value(k));
+        // A login is the user's text: a "&" in it is a letter, not a shortcut mark.
+        m_accountItems[k]->setText(QString(names.value(k)).replace(u'&', u"&&"_s));
         m_accountItems[k]->setVisible(!names.value(k).isEmpty());
     }
 }

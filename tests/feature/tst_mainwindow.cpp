@@ -327,9 +327,10 @@ void TestMainWindow::escBringsW2ForwardWhileSwitchedOn() {
 
 void TestMainWindow::accountMenuAndLoginPanel() {
     TempWorkDir dir;
-    writeConfig(
-        dir,
-        {{0, QStringLiteral("Вася")}, {1, QStringLiteral("vasya")}, {4, QStringLiteral("demo")}});
+    writeConfig(dir, {{0, QStringLiteral("Вася")},
+                      {1, QStringLiteral("vasya")},
+                      {4, QStringLiteral("demo")},
+                      {6, QStringLiteral("Tom&Jerry")}});
     RecordingAlerts alerts;
     TForm1 window(profile(), m_hosts, &alerts);
     window.show();
@@ -341,6 +342,8 @@ void TestMainWindow::accountMenuAndLoginPanel() {
     QVERIFY(item("N01")->isVisible());
     QVERIFY(!item("N02")->isVisible()); // an empty slot has no entry
     QCOMPARE(item("N03")->text(), QStringLiteral("demo"));
+    QCOMPARE(item("N04")->text(),
+             QStringLiteral("Tom&&Jerry")); // shown as "Tom&Jerry", no mnemonic
 
     auto* panel = window.findChild<QWidget*>(QStringLiteral("AutorizePanel"));
     QVERIFY(!panel->isVisible());
