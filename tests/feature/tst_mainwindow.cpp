@@ -102,27 +102,28 @@ void TestMainWindow::startUpAppliesSavedSettings_data() {
     QTest::addColumn<QString>("line66");
     QTest::addColumn<QString>("line67");
     QTest::addColumn<int>("radio"); // 0 = none
+    QTest::addColumn<QString>("minutes");
     QTest::newRow("all on") << "ok"
                             << "ok"
                             << "5"
                             << "ok"
-                            << "2" << 2;
+                            << "2" << 2 << "5";
     QTest::newRow("exact texts only") << "OK"
                                       << "ok "
                                       << ""
                                       << "no"
-                                      << "5" << 0;
+                                      << "5" << 0 << "00";
     QTest::newRow("analyser 4") << "no"
                                 << "no"
                                 << "17"
                                 << ""
-                                << "4" << 4;
-    // A hand-edited file is text: the minutes label shows it as the characters it is.
+                                << "4" << 4 << "17";
+    // A hand-edited line that is no number of minutes is never shown, let alone as markup.
     QTest::newRow("markup in the minutes line") << "no"
                                                 << "no"
                                                 << "<b>7</b><img src=x>"
                                                 << ""
-                                                << "" << 0;
+                                                << "" << 0 << "00";
 }
 
 void TestMainWindow::startUpAppliesSavedSettings() {
@@ -132,6 +133,7 @@ void TestMainWindow::startUpAppliesSavedSettings() {
     QFETCH(QString, line66);
     QFETCH(QString, line67);
     QFETCH(int, radio);
+    QFETCH(QString, minutes);
     TempWorkDir dir;
     writeConfig(dir, {{62, line62}, {63, line63}, {65, line65}, {66, line66}, {67, line67}});
     RecordingAlerts alerts;
@@ -140,8 +142,8 @@ void TestMainWindow::startUpAppliesSavedSettings() {
     SettingsPanel& s = window.settings();
     QCOMPARE(s.Check1->isChecked(), line62 == QStringLiteral("ok"));
     QCOMPARE(s.Check2->isChecked(), line63 == QStringLiteral("ok"));
-    QCOMPARE(s.XPLabel10->text(), line65.isEmpty() ? QStringLiteral("00") : line65);
-    QCOMPARE(ShownText(s.XPLabel10), line65.isEmpty() ? QStringLiteral("00") : line65);
+    QCOMPARE(s.XPLabel10->text(), minutes);
+    QCOMPARE(ShownText(s.XPLabel10), minutes);
     QCOMPARE(s.Check3->isChecked(), line66 == QStringLiteral("ok"));
     QCOMPARE(window.TimerEsc().isActive(), line66 == QStringLiteral("ok"));
     QCOMPARE(window.TimerEsc().interval(), 100);
