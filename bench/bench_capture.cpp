@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
         const auto tree = ParseSerializedHtml(QStringLiteral("HTML"), outerHtml);
         parse.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
-        const QString text = CapturedPageText(*tree);
+        const auto text = CapturedPageText(*tree);
         write.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double o = median(outer), c = median(capture);

@@ -25,7 +25,14 @@ void CapturePageHtml(Browser& source, PageBuffer& buffer, DiagnosticLog& log,
                 failed();
             return;
         }
-        target->m_text = CapturedPageText(*root);
+        auto text = CapturedPageText(*root);
+        if (!text) {
+            log.LogError(u"Ошибка - Главный парсер"_s);
+            if (failed)
+                failed();
+            return;
+        }
+        target->m_text = *std::move(text);
         if (done)
             done(target->m_text);
     });
