@@ -71,11 +71,14 @@ void BackpackPanel::RefreshBackpack() {
 void BackpackPanel::WebRukDocumentComplete() {
     for (ClickLabel* row : m_rows)
         row->clear();
-    CapturePageHtml(m_webRuk, m_memo, m_log, [this](const QString&) { readList(m_memo.text()); });
+    // A page that can't be read shows the empty list, not a blank panel.
+    CaptureAndReadPage(
+        m_webRuk, m_memo, m_log, [](const QString& page) { return ReadBackpack(page); },
+        [this](const QString&, const BackpackReading& reading) { showList(reading); },
+        [this] { LayoutBackpack(); });
 }
 
-void BackpackPanel::readList(const QString& page) {
-    const BackpackReading reading = ReadBackpack(page);
+void BackpackPanel::showList(const BackpackReading& reading) {
     if (!reading.isBackpackPage)
         return;
     m_heading->setText(u"Рюкзак: "_s + reading.weight);

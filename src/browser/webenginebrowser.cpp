@@ -1,6 +1,7 @@
 #include "browser/webenginebrowser.h"
 
 #include "core/domtree.h"
+#include "core/pagetext.h"
 #include "core/wire.h"
 
 #include <QFile>
@@ -190,23 +191,23 @@ QString WebEngineBrowser::LocationURL() const {
 void WebEngineBrowser::Document(DocumentCallback done) {
     // Until a first load is done the browser holds only the engine's blank stand-in.
     if (!m_page || !m_loaded) {
-        done(nullptr);
+        done({});
         return;
     }
-    m_page->runJavaScript(snapshotScript(), QWebEngineScript::ApplicationWorld,
-                          [done](const QVariant& snapshot) {
-                              // A plain string is the common case, kept lean for big pages.
+    // The text is handed on unread: reading it is the caller's, off the GUI thread.
+    m_page->runJavaScript(snapshotScript() + u"(%1)"_s.arg(kMaxPageTextChars),
+                          QWebEngineScript::ApplicationWorld, [done](const QVariant& snapshot) {
                               if (snapshot.typeId() == QMetaType::QString) {
-                                  done(ParseSerializedHtml(u"HTML"_s, snapshot.toString()));
+                                  done({u"HTML"_s, snapshot.toString()});
                                   return;
                               }
                               const QVariantList parts = snapshot.toList();
                               if (parts.size() != 2 || parts[0].typeId() != QMetaType::QString ||
                                   parts[1].typeId() != QMetaType::QString) {
-                                  done(nullptr);
+                                  done({}); // none, no HTML document, or too long
                                   return;
                               }
-                              done(ParseSerializedHtml(parts[0].toString(), parts[1].toString()));
+                              done({parts[0].toString(), parts[1].toString()});
                           });
 }
 

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "gamehost.h"
+#include "hostilepages.h"
 #include "observer.h"
 #include "request.h"
 #include "requestlog.h"
@@ -272,6 +273,8 @@ struct WorldServer::Impl {
         } else {
             log.append(req);
             GameContext ctx{state, hosts};
+            if (serveHostilePage(req, res))
+                return copyResponse(res, out);
             switch (hosts.kindOf(req.host)) {
             case HostKind::Main:
                 res = serveGameHost(ctx, req, HostKind::Main);
