@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
     qsizetype outerSize = 0, captureSize = 0;
     QString outerHtml;
     std::vector<double> parse, write;
-    const int rounds = 21;
+    const int rounds = 51;
     for (int i = 0; i < rounds; ++i) {
         QEventLoop wait;
         QElapsedTimer t;

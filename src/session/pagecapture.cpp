@@ -4,9 +4,9 @@
 #include "core/diagnosticlog.h"
 #include "core/pagetext.h"
 
-#include <QFutureWatcher>
+#include "session/offthread.h"
+
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
@@ -51,20 +51,18 @@ void CapturePage(Browser& source, PageBuffer& buffer, DiagnosticLog& log, PageRe
             return;
         }
         // Everything that grows with the page happens on the worker, freeing included.
-        auto* watcher = new QFutureWatcher<Outcome>(receiver);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, deliver] {
-            watcher->deleteLater();
-            deliver(watcher->result());
-        });
-        watcher->setFuture(QtConcurrent::run([snapshot = std::move(snapshot), read]() mutable {
-            Outcome outcome;
-            if (const auto tree = std::exchange(snapshot, {}).read()) {
-                outcome.text = CapturedPageText(*tree);
-                if (outcome.text && read)
-                    outcome.reading = read(*outcome.text);
-            }
-            return outcome;
-        }));
+        RunOffGuiThread(
+            receiver,
+            [snapshot = std::move(snapshot), read]() mutable {
+                Outcome outcome;
+                if (const auto tree = std::exchange(snapshot, {}).read()) {
+                    outcome.text = CapturedPageText(*tree);
+                    if (outcome.text && read)
+                        outcome.reading = read(*outcome.text);
+                }
+                return outcome;
+            },
+            deliver);
     });
 }
 

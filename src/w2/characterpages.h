@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace orvix {
 
 class DiagnosticLog;
@@ -31,10 +33,10 @@ public:
 
 private:
     void EnhanceCharacterPage(const QString& html);
-    void rewrite(const QString& html, const QString& summary, int generation);
+    void rewrite(const QString& html, bool withSummary, int generation);
     void withPhotoList(std::function<void()> then);
     void abandon(int generation);
-    void finish(QString page, int generation);
+    void finish(const QString& rewritten, std::optional<QString> photo, int generation);
     bool stillCurrent(int generation) const;
 
     TForm2& m_w2;

@@ -39,6 +39,8 @@ private slots:
     void backpackReadsOrRefusesThePage();
     void w2ReadsOrRefusesThePage_data();
     void w2ReadsOrRefusesThePage();
+    void w2RewritesOrRefusesACharacterPage_data();
+    void w2RewritesOrRefusesACharacterPage();
 
 private:
     int parserFailures() const;
@@ -142,8 +144,6 @@ void TestHostilePages::w2ReadsOrRefusesThePage_data() {
         << u"hostile/nested?depth=4096&strays=1000000"_s << false;
     QTest::newRow("nested, stray end tags, 12 MB")
         << u"hostile/nested?depth=4096&strays=3000000"_s << true;
-    // A character page: were it read, W2 would rewrite it.
-    QTest::newRow("50 MB character page") << u"hostile/big?mb=50&kind=character"_s << true;
 }
 
 void TestHostilePages::w2ReadsOrRefusesThePage() {
@@ -161,6 +161,7 @@ void TestHostilePages::w2ReadsOrRefusesThePage() {
         &gap);
     QVERIFY(read);
     QCOMPARE(parserFailures(), failures + (refused ? 1 : 0));
+    QCOMPARE(m_w2->WebB2()->LocationURL(), address);
     if (!refused) {
         // Read whole: every stray end tag is gone, the nesting is there.
         const QString text = m_w2->Memo1().text();
@@ -170,11 +171,46 @@ void TestHostilePages::w2ReadsOrRefusesThePage() {
         QCOMPARE(text.count(u"</b>"_s), 0);
     } else {
         QCOMPARE(m_w2->Memo1().text(), QString());
-        // Never read, so never taken for a character page.
-        QCOMPARE(m_window->characterPages()->CharacterName(), QString());
-        QVERIFY(!QFile::exists(m_dir->file(u"temp.htm"_s)));
     }
-    QCOMPARE(m_w2->WebB2()->LocationURL(), address);
+    QVERIFY2(gap <= kStallBoundMs, qPrintable(u"GUI thread blocked for %1 ms"_s.arg(gap)));
+}
+
+void TestHostilePages::w2RewritesOrRefusesACharacterPage_data() {
+    QTest::addColumn<int>("megabytes");
+    QTest::addColumn<bool>("refused");
+    // Over the bound: never read, so never taken for a character page.
+    QTest::newRow("50 MB") << 50 << true;
+    // Just under it: read, rewritten into the copy, and the copy read back.
+    QTest::newRow("7 MB") << 7 << false;
+}
+
+void TestHostilePages::w2RewritesOrRefusesACharacterPage() {
+    QFETCH(int, megabytes);
+    QFETCH(bool, refused);
+    const int failures = parserFailures();
+    const QString address =
+        u"http://www.tarvo.test/hostile/big?mb=%1&kind=character"_s.arg(megabytes);
+    qint64 gap = 0;
+    const bool done = loadAndWatch(
+        *m_w2->WebB2(), address,
+        [&] {
+            return refused ? parserFailures() > failures
+                           : m_w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+                                 m_w2->FollowAddress() &&
+                                 m_w2->Memo1().text().contains(u"Сила удара:"_s);
+        },
+        &gap);
+    QVERIFY(done);
+    QCOMPARE(parserFailures(), failures + (refused ? 1 : 0));
+    QCOMPARE(m_window->characterPages()->CharacterName(), refused ? QString() : u"Громила"_s);
+    if (refused) {
+        QCOMPARE(m_w2->Memo1().text(), QString());
+        QCOMPARE(m_w2->WebB2()->LocationURL(), address);
+        QVERIFY(!QFile::exists(m_dir->file(u"temp.htm"_s)));
+    } else {
+        QVERIFY(m_w2->Memo1().text().size() > megabytes * 1000000);
+        QCOMPARE(m_w2->UrlEdit->text(), address);
+    }
     QVERIFY2(gap <= kStallBoundMs, qPrintable(u"GUI thread blocked for %1 ms"_s.arg(gap)));
 }
 
