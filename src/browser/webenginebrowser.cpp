@@ -38,6 +38,34 @@ const QString& snapshotScript() {
     return script;
 }
 
+// Characters per hand-over of a page's text: each piece is converted on the GUI thread.
+constexpr qsizetype kSnapshotPiece = 1 << 19;
+
+// Fetches the rest of a kept text piece by piece, one script job each, so that the GUI thread
+// runs between them.
+void takeSnapshotPieces(QPointer<QWebEnginePage> page, int id, QString rootTagName, qsizetype total,
+                        std::shared_ptr<QString> text, Browser::DocumentCallback done) {
+    static const QString script = resourceScript(u":/browser/snapshotpiece.js"_s);
+    if (!page) {
+        done({});
+        return;
+    }
+    page->runJavaScript(script + u"(%1, %2, %3)"_s.arg(id).arg(text->size()).arg(kSnapshotPiece),
+                        QWebEngineScript::ApplicationWorld,
+                        [page, id, rootTagName, total, text, done](const QVariant& piece) {
+                            if (piece.typeId() != QMetaType::QString ||
+                                piece.toString().isEmpty()) {
+                                done({});
+                                return;
+                            }
+                            text->append(piece.toString());
+                            if (text->size() < total)
+                                takeSnapshotPieces(page, id, rootTagName, total, text, done);
+                            else
+                                done({rootTagName, *text});
+                        });
+}
+
 // Takes the first navigation of a page the engine wanted in a new window, refuses it, and
 // loads that address where it belongs.
 class RedirectPage final : public QWebEnginePage {
@@ -194,21 +222,28 @@ void WebEngineBrowser::Document(DocumentCallback done) {
         done({});
         return;
     }
+    static int lastSnapshot = 0;
+    const int id = ++lastSnapshot;
     // The text is handed on unread: reading it is the caller's, off the GUI thread.
-    m_page->runJavaScript(snapshotScript() + u"(%1)"_s.arg(kMaxPageTextChars),
-                          QWebEngineScript::ApplicationWorld, [done](const QVariant& snapshot) {
-                              if (snapshot.typeId() == QMetaType::QString) {
-                                  done({u"HTML"_s, snapshot.toString()});
-                                  return;
-                              }
-                              const QVariantList parts = snapshot.toList();
-                              if (parts.size() != 2 || parts[0].typeId() != QMetaType::QString ||
-                                  parts[1].typeId() != QMetaType::QString) {
-                                  done({}); // none, no HTML document, or too long
-                                  return;
-                              }
-                              done({parts[0].toString(), parts[1].toString()});
-                          });
+    m_page->runJavaScript(
+        snapshotScript() + u"(%1, %2, %3)"_s.arg(kMaxPageTextChars).arg(kSnapshotPiece).arg(id),
+        QWebEngineScript::ApplicationWorld,
+        [page = QPointer<QWebEnginePage>(m_page), id, done](const QVariant& snapshot) {
+            const QVariantList parts = snapshot.toList();
+            if (parts.size() != 3 || parts[0].typeId() != QMetaType::QString ||
+                parts[2].typeId() != QMetaType::QString) {
+                done({}); // none, no HTML document, or too long
+                return;
+            }
+            auto text = std::make_shared<QString>(parts[2].toString());
+            const qsizetype total = parts[1].toLongLong();
+            if (text->size() >= total) {
+                done({parts[0].toString(), *text});
+                return;
+            }
+            text->reserve(total);
+            takeSnapshotPieces(page, id, parts[0].toString(), total, text, done);
+        });
 }
 
 void WebEngineBrowser::WhenFrameLoadsDone(std::function<void()> then) {
