@@ -3,6 +3,7 @@
 #include "core/htmlnames.h"
 
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -103,8 +104,18 @@ bool allSpace(QStringView text) {
 }
 
 void appendUpper(QString& out, QStringView name) {
-    for (QChar c : name)
-        out += c.unicode() >= u'a' && c.unicode() <= u'z' ? QChar(c.unicode() - 32) : c;
+    // Tag names are short: converted in one go rather than appended a character at a time.
+    char16_t buffer[32];
+    if (name.size() > qsizetype(std::size(buffer))) {
+        for (QChar c : name)
+            out += c.unicode() >= u'a' && c.unicode() <= u'z' ? QChar(c.unicode() - 32) : c;
+        return;
+    }
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        buffer[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
+    out += QStringView(buffer, name.size());
 }
 
 void appendLower(QString& out, QStringView text) {
@@ -341,15 +352,19 @@ std::optional<QString> CapturedPageText(const DomTree& tree, qsizetype limit) {
     // One walk writes the whole tree. An HTML element inside another reads the same in its own
     // entry as in the outer one's, so its entry is cut out of the walk's text: writing each
     // entry afresh would cost the depth of such nesting times the page.
-    QString all;
+    // The usual page is one HTML root, whose entry is the whole walk: the walk's text starts
+    // with the entry's two spaces, so that it can be handed back as it is.
+    QString all = u"  "_s;
+    const qsizetype walkLimit =
+        limit > std::numeric_limits<qsizetype>::max() - 2 ? limit : limit + 2;
     std::vector<Span> spans;
     const auto& nodes = tree.nodes();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].parent >= 0 || nodes[i].kind != DomTree::Kind::Element)
             continue;
-        if (all.isEmpty())
+        if (all.size() == 2)
             all.reserve(qMin(qsizetype(nodes.size()) * 16, limit) + 16);
-        if (!writeElement(all, tree, qint32(i), limit, html, &spans))
+        if (!writeElement(all, tree, qint32(i), walkLimit, html, &spans))
             return std::nullopt;
     }
     qsizetype total = 0;
@@ -358,8 +373,10 @@ std::optional<QString> CapturedPageText(const DomTree& tree, qsizetype limit) {
         if (total > limit)
             return std::nullopt;
     }
-    if (spans.size() == 1 && spans[0].from == 0 && spans[0].to == all.size())
-        return u"  "_s + all + u"\r\n"_s;
+    if (spans.size() == 1 && spans[0].from == 2 && spans[0].to == all.size()) {
+        all += u"\r\n";
+        return all;
+    }
     QString out;
     out.reserve(total);
     for (const Span& span : spans) {

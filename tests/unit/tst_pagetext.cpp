@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
+
 using namespace orvix;
 
 namespace {
@@ -274,6 +276,8 @@ void TestPageText::textOverTheLimitIsNotRead() {
     const QString text = s("  <HTML><BODY>") + s("x").repeated(80) + s("</BODY></HTML>\r\n");
     QCOMPARE(CapturedPageText(*page, text.size()), std::optional<QString>(text));
     QCOMPARE(CapturedPageText(*page, text.size() - 1), std::nullopt);
+    QCOMPARE(CapturedPageText(*page, std::numeric_limits<qsizetype>::max()),
+             std::optional<QString>(text));
 
     // HTML elements nested in each other each get an entry holding all the ones inside: the
     // text would grow with the nesting depth times the page. Past the limit it is not read.
