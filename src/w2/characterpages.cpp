@@ -40,11 +40,10 @@ CharacterPages::CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts,
           return qint32(BD1dll(page.constData(), key));
       }) {}
 
-void CharacterPages::CheckCharacterPage(const QString& html) {
+void CharacterPages::CheckCharacterPage(const QString& html, const CharacterPageInfo& info) {
     // The program's own copy is never rewritten again, with or without a summary in it, and
     // once it is in, the address field follows again.
     const bool ownCopy = isTempFile(m_w2.WebB2()->LocationURL());
-    const CharacterPageInfo info = ReadCharacterPage(html);
     if (!info.characterPage) {
         if (ownCopy)
             m_w2.setFollowAddress(true);

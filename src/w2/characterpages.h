@@ -21,7 +21,11 @@ public:
     CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts, DiagnosticLog& log,
                    QObject* parent = nullptr);
 
-    void CheckCharacterPage(const QString& html);
+    void CheckCharacterPage(const QString& html) {
+        CheckCharacterPage(html, ReadCharacterPage(html));
+    }
+    // With the page already read (on the capture's worker).
+    void CheckCharacterPage(const QString& html, const CharacterPageInfo& info);
 
     QString CharacterName() const { return m_name; }
     QString PhotoList() const { return m_photoList; }
