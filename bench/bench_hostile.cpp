@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/options.h"
 #include "browser/browser.h"
+#include "browser/webenginebrowser.h"
 #include "core/alerts.h"
 #include "w2/form2.h"
 
@@ -13,6 +14,7 @@
 #include "worldprocess.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,13 +45,19 @@ int parserFailures(TForm1& window) {
 
 // The stall from the document's completion until `done` holds (and a little after), or -1
 // when it never does.
-qint64 watch(Browser& browser, const QString& address, const std::function<bool()>& done) {
+qint64 watch(Browser& browser, const QString& address, const std::function<bool()>& done,
+             qint64* tookMs = nullptr) {
     StallProbe probe;
+    QElapsedTimer took;
     QSignalSpy complete(&browser, &Browser::DocumentComplete);
-    const auto started =
-        QObject::connect(&browser, &Browser::DocumentComplete, &probe, [&] { probe.start(); });
+    const auto started = QObject::connect(&browser, &Browser::DocumentComplete, &probe, [&] {
+        probe.start();
+        took.start();
+    });
     browser.Navigate(address);
     const bool ok = QTest::qWaitFor([&] { return !complete.isEmpty() && done(); }, 120000);
+    if (tookMs)
+        *tookMs = took.isValid() ? took.elapsed() : 0;
     QTest::qWait(300);
     QObject::disconnect(started);
     return ok ? probe.longestGapMs() : -1;
@@ -107,11 +115,14 @@ int main(int argc, char* argv[]) {
         {"W2, 50 MB character page, refused", true, u"hostile/big?mb=50&kind=character"_s,
          QString()},
     };
+    // The engine's own share: the same page in a shown browser that nobody reads, watched as
+    // long as the reading took.
+    WebEngineBrowser bare(QWebEngineProfile::defaultProfile(), WebEngineBrowser::Visibility::Shown);
     std::printf("GUI thread stall while a hostile page is read (goal: under 50 ms), "
-                "%d rounds, worst and median:\n",
+                "%d rounds, worst and median; beside it the same page shown unread:\n",
                 rounds);
     for (const Case& c : cases) {
-        std::vector<qint64> gaps;
+        std::vector<qint64> gaps, engine;
         for (int r = 0; r < rounds; ++r) {
             // Off a page first, so every round loads afresh.
             Browser& browser = c.w2 ? *w2.WebB2() : *webRuk;
@@ -128,12 +139,22 @@ int main(int argc, char* argv[]) {
             };
             if (!c.w2)
                 panel.row(1)->setText(u"Проверка..."_s);
-            gaps.push_back(watch(browser, address, done));
+            qint64 took = 0;
+            gaps.push_back(watch(browser, address, done, &took));
+            QElapsedTimer since;
+            engine.push_back(watch(bare, address + u"&bare=1"_s, [&] {
+                if (!since.isValid())
+                    since.start();
+                return since.elapsed() >= took;
+            }));
         }
         std::sort(gaps.begin(), gaps.end());
-        std::printf("  %-62s %5lld ms  %5lld ms\n", c.name,
+        std::sort(engine.begin(), engine.end());
+        std::printf("  %-58s %4lld ms %4lld ms  unread: %4lld ms %4lld ms\n", c.name,
                     static_cast<long long>(gaps.front() < 0 ? -1 : gaps.back()),
-                    static_cast<long long>(gaps[gaps.size() / 2]));
+                    static_cast<long long>(gaps[gaps.size() / 2]),
+                    static_cast<long long>(engine.back()),
+                    static_cast<long long>(engine[engine.size() / 2]));
     }
     std::printf("  (-1: the page was never shown as expected)\n");
     return 0;
