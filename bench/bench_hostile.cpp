@@ -115,9 +115,11 @@ int main(int argc, char* argv[]) {
         {"W2, 50 MB character page, refused", true, u"hostile/big?mb=50&kind=character"_s,
          QString()},
     };
-    // The engine's own share: the same page in a shown browser that nobody reads, watched as
-    // long as the reading took.
+    // The engine's own share: the same page in a window of W2's size that nobody reads,
+    // watched as long as the reading took.
     WebEngineBrowser bare(QWebEngineProfile::defaultProfile(), WebEngineBrowser::Visibility::Shown);
+    bare.view()->resize(w2.size()); // painted like W2's
+    bare.view()->show();
     std::printf("GUI thread stall while a hostile page is read (goal: under 50 ms), "
                 "%d rounds, worst and median; beside it the same page shown unread:\n",
                 rounds);
