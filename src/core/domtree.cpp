@@ -129,17 +129,23 @@ std::shared_ptr<const DomTree> ParseSerializedHtml(QString rootTagName, QString 
     std::vector<std::pair<QStringView, QStringView>> attributes; // of the tag being read
     qsizetype pos = 0;
 
-    // How many elements of each name are open, so that end tags need not search the stack.
+    // How many elements of each name are open, so that end tags need not search the stack;
+    // each open element keeps its name's counter at hand, so a name is hashed once per
+    // element.
     std::unordered_map<std::u16string_view, qint32> openCount;
+    std::vector<qint32*> openCounters;
     const auto key = [](QStringView v) {
         return std::u16string_view(v.utf16(), std::size_t(v.size()));
     };
     const auto push = [&](qint32 element) {
+        qint32& count = openCount[key(tree->node(element).name)];
+        ++count;
         open.push_back(element);
-        ++openCount[key(tree->node(element).name)];
+        openCounters.push_back(&count);
     };
     const auto pop = [&] {
-        --openCount[key(tree->node(open.back()).name)];
+        --*openCounters.back();
+        openCounters.pop_back();
         open.pop_back();
     };
     // An end tag's name in lower case, in one buffer reused for all of them.
@@ -192,7 +198,9 @@ std::shared_ptr<const DomTree> ParseSerializedHtml(QString rootTagName, QString 
             const QStringView name = lowerTemp(s.sliced(pos + 2, end - pos - 2).trimmed());
             // Only an element that is open can be closed: an end tag that matches none costs
             // one look-up, and one that does pops what it passes, each element once.
-            if (const auto it = openCount.find(key(name)); it != openCount.end() && it->second > 0)
+            const bool closesTop = !open.empty() && tree->node(open.back()).name == name;
+            if (const auto it = closesTop ? openCount.end() : openCount.find(key(name));
+                closesTop || (it != openCount.end() && it->second > 0))
                 while (!open.empty()) {
                     const QStringView top = tree->node(open.back()).name;
                     pop();
