@@ -13,6 +13,8 @@
     const text = root.outerHTML;
     if (text.length > limit)
         return text.length;
+    if (text.length <= piece && root.tagName === 'HTML')
+        return text; // the common case, kept lean
     if (text.length > piece) {
         const kept = (window.__orvixSnapshots = window.__orvixSnapshots || {});
         kept[id] = text;

@@ -229,6 +229,10 @@ void WebEngineBrowser::Document(DocumentCallback done) {
         snapshotScript() + u"(%1, %2, %3)"_s.arg(kMaxPageTextChars).arg(kSnapshotPiece).arg(id),
         QWebEngineScript::ApplicationWorld,
         [page = QPointer<QWebEnginePage>(m_page), id, done](const QVariant& snapshot) {
+            if (snapshot.typeId() == QMetaType::QString) {
+                done({u"HTML"_s, snapshot.toString()});
+                return;
+            }
             const QVariantList parts = snapshot.toList();
             if (parts.size() != 3 || parts[0].typeId() != QMetaType::QString ||
                 parts[2].typeId() != QMetaType::QString) {
