@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
     qsizetype outerSize = 0, captureSize = 0;
     QString outerHtml;
     std::vector<double> parse, write;
-    const int rounds = 21;
+    const int rounds = 51;
     for (int i = 0; i < rounds; ++i) {
         QEventLoop wait;
         QElapsedTimer t;
@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
         const auto tree = ParseSerializedHtml(QStringLiteral("HTML"), outerHtml);
         parse.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
-        const QString text = CapturedPageText(*tree);
+        const auto text = CapturedPageText(*tree);
         write.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double o = median(outer), c = median(capture);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every figure of the project in one run, each beside its reference measured in the same run:
 # start-up time and memory beside a one-view engine program, page capture beside the engine's
-# own outerHTML, the character page copy, configuration load and save beside the plain file,
+# own outerHTML, page reading per 1,000 characters (ordinary and hostile pages), the GUI
+# thread's longest stall while the world's hostile pages are read, the character page copy, configuration load and save beside the plain file,
 # the backpack reader, and a mini-map click beside a click that does nothing.
 #   bench/figures.sh [ROUNDS]   (start-up rounds, default 3)
 set -euo pipefail
@@ -16,6 +17,10 @@ echo "== start-up =="
 python3 "$root/bench/startup.py" "$build" "${1:-3}" 2>&1 | quiet
 echo "== page capture =="
 "$build/bench/bench_capture" 2>&1 | quiet
+echo "== page reading per 1,000 characters =="
+"$build/bench/bench_pagereading" 2>&1 | quiet
+echo "== GUI stall on hostile pages =="
+"$build/bench/bench_hostile" 2>&1 | quiet
 echo "== character page copy =="
 "$build/bench/bench_charpage" 2>&1 | quiet
 echo "== configuration =="

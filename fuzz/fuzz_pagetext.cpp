@@ -9,6 +9,6 @@ using namespace orvix;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString html = FuzzText(data, size);
     if (const auto tree = ParseSerializedHtml(QStringLiteral("HTML"), html))
-        CapturedPageText(*tree);
+        (void)CapturedPageText(*tree);
     return 0;
 }

@@ -76,11 +76,11 @@ void BackpackPanel::WebRukDocumentComplete() {
     for (ClickLabel* row : m_rows)
         row->clear();
     // A page that can't be read (its process died, say) is an empty list, not a blank panel.
-    CapturePageHtml(
-        m_webRuk, m_memo, m_log,
-        [this](const QString&) {
+    CaptureAndReadPage(
+        m_webRuk, m_memo, m_log, [](const QString& page) { return ReadBackpack(page); },
+        [this](const QString&, const BackpackReading& reading) {
             m_awaitingList = false;
-            readList(m_memo.text());
+            showList(reading);
         },
         [this] {
             m_awaitingList = false;
@@ -88,8 +88,7 @@ void BackpackPanel::WebRukDocumentComplete() {
         });
 }
 
-void BackpackPanel::readList(const QString& page) {
-    const BackpackReading reading = ReadBackpack(page);
+void BackpackPanel::showList(const BackpackReading& reading) {
     if (!reading.isBackpackPage)
         return;
     m_heading->setText(u"Рюкзак: "_s + reading.weight);

@@ -33,7 +33,7 @@ public:
 
 private:
     void WebRukDocumentComplete();
-    void readList(const QString& page);
+    void showList(const BackpackReading& reading);
     void placeButtons(int top);
 
     Browser& m_webRuk;

@@ -301,8 +301,9 @@ void TForm1::setSecondWindow(TForm2* w2) {
             Qt::UniqueConnection);
     delete m_characterPages;
     m_characterPages = new CharacterPages(*w2, *m_http, m_hosts, m_log, this);
-    w2->CheckCharacterPage = [pages = m_characterPages](const QString& html) {
-        pages->CheckCharacterPage(html);
+    w2->CheckCharacterPage = [pages = m_characterPages](const QString& html,
+                                                        const CharacterPageInfo& info) {
+        pages->CheckCharacterPage(html, info);
     };
     w2->RedirectBattleLog = [this, w2] {
         const QString to = AnalyserAddress(FindBattleLog(w2->UrlEdit->text(), m_hosts),

@@ -19,7 +19,7 @@ class Browser : public QObject {
 public:
     enum NavigateFlag { NoReadFromCache = 4, NoWriteToCache = 8 };
 
-    using DocumentCallback = std::function<void(std::shared_ptr<const DomTree>)>;
+    using DocumentCallback = std::function<void(DocumentSnapshot)>;
     // Returns the browser that receives a page opening in a new window, or nullptr to let the
     // engine open a window of its own.
     using NewWindowHandler = std::function<Browser*()>;
@@ -42,7 +42,8 @@ public:
 
     // The top-level page's address.
     virtual QString LocationURL() const = 0;
-    // The current document, or nullptr when there is none; delivered once it has been read.
+    // The current document, empty when there is none or when its text would be longer than
+    // kMaxPageTextChars; delivered once the engine has handed it over, still to be read.
     virtual void Document(DocumentCallback done) = 0;
     // Runs `then` once every frame load and post handed over so far has been answered (or after
     // a time-out), for work that must see their effect at the server.

@@ -4,6 +4,7 @@
 #include "browser/pagewindows.h"
 
 #include "core/domtree.h"
+#include "core/pagetext.h"
 #include "core/wire.h"
 
 #include <QFile>
@@ -44,6 +45,34 @@ const QString& frameAddressScript() {
 const QString& snapshotScript() {
     static const QString script = resourceScript(u":/browser/snapshot.js"_s);
     return script;
+}
+
+// Characters per hand-over of a page's text: each piece is converted on the GUI thread.
+constexpr qsizetype kSnapshotPiece = 1 << 19;
+
+// Fetches the rest of a kept text piece by piece, one script job each, so that the GUI thread
+// runs between them.
+void takeSnapshotPieces(QPointer<QWebEnginePage> page, int id, QString rootTagName, qsizetype total,
+                        std::shared_ptr<QString> text, Browser::DocumentCallback done) {
+    static const QString script = resourceScript(u":/browser/snapshotpiece.js"_s);
+    if (!page) {
+        done({});
+        return;
+    }
+    page->runJavaScript(script + u"(%1, %2, %3)"_s.arg(id).arg(text->size()).arg(kSnapshotPiece),
+                        QWebEngineScript::ApplicationWorld,
+                        [page, id, rootTagName, total, text, done](const QVariant& piece) {
+                            if (piece.typeId() != QMetaType::QString ||
+                                piece.toString().isEmpty()) {
+                                done({});
+                                return;
+                            }
+                            text->append(piece.toString());
+                            if (text->size() < total)
+                                takeSnapshotPieces(page, id, rootTagName, total, text, done);
+                            else
+                                done({rootTagName, *text});
+                        });
 }
 
 } // namespace
@@ -191,29 +220,40 @@ QString WebEngineBrowser::LocationURL() const {
 void WebEngineBrowser::Document(DocumentCallback done) {
     done = answeredEvenIfRendererDies(std::move(done));
     if (m_rendererDead) {
-        done(nullptr);
+        done({});
         return;
     }
     // Until a first load is done the browser holds only the engine's blank stand-in.
     if (!m_page || !m_loaded) {
-        done(nullptr);
+        done({});
         return;
     }
-    m_page->runJavaScript(snapshotScript(), QWebEngineScript::ApplicationWorld,
-                          [done](const QVariant& snapshot) {
-                              // A plain string is the common case, kept lean for big pages.
-                              if (snapshot.typeId() == QMetaType::QString) {
-                                  done(ParseSerializedHtml(u"HTML"_s, snapshot.toString()));
-                                  return;
-                              }
-                              const QVariantList parts = snapshot.toList();
-                              if (parts.size() != 2 || parts[0].typeId() != QMetaType::QString ||
-                                  parts[1].typeId() != QMetaType::QString) {
-                                  done(nullptr);
-                                  return;
-                              }
-                              done(ParseSerializedHtml(parts[0].toString(), parts[1].toString()));
-                          });
+    static int lastSnapshot = 0;
+    const int id = ++lastSnapshot;
+    // The text is handed on unread: reading it is the caller's, off the GUI thread.
+    m_page->runJavaScript(
+        snapshotScript() + u"(%1, %2, %3)"_s.arg(kMaxPageTextChars).arg(kSnapshotPiece).arg(id),
+        QWebEngineScript::ApplicationWorld,
+        [page = QPointer<QWebEnginePage>(m_page), id, done](const QVariant& snapshot) {
+            if (snapshot.typeId() == QMetaType::QString) {
+                done({u"HTML"_s, snapshot.toString()});
+                return;
+            }
+            const QVariantList parts = snapshot.toList();
+            if (parts.size() != 3 || parts[0].typeId() != QMetaType::QString ||
+                parts[2].typeId() != QMetaType::QString) {
+                done({}); // none, no HTML document, or too long
+                return;
+            }
+            auto text = std::make_shared<QString>(parts[2].toString());
+            const qsizetype total = parts[1].toLongLong();
+            if (text->size() >= total) {
+                done({parts[0].toString(), *text});
+                return;
+            }
+            text->reserve(total);
+            takeSnapshotPieces(page, id, parts[0].toString(), total, text, done);
+        });
 }
 
 void WebEngineBrowser::WhenFrameLoadsDone(std::function<void()> then) {
@@ -268,18 +308,18 @@ void WebEngineBrowser::watchRenderer() {
 Browser::DocumentCallback WebEngineBrowser::answeredEvenIfRendererDies(DocumentCallback done) {
     auto answer = std::make_shared<DocumentCallback>();
     *answer = [this, done = std::move(done), weak = std::weak_ptr<DocumentCallback>(answer),
-               alive = QPointer<WebEngineBrowser>(this)](std::shared_ptr<const DomTree> tree) {
+               alive = QPointer<WebEngineBrowser>(this)](DocumentSnapshot snapshot) {
         const auto self = weak.lock();
         if (!self)
             return; // answered already
         if (alive)
             m_pendingDocuments.removeAll(self);
-        done(std::move(tree));
+        done(std::move(snapshot));
     };
     m_pendingDocuments << answer;
-    return [weak = std::weak_ptr<DocumentCallback>(answer)](std::shared_ptr<const DomTree> tree) {
+    return [weak = std::weak_ptr<DocumentCallback>(answer)](DocumentSnapshot snapshot) {
         if (const auto answer = weak.lock())
-            (*answer)(std::move(tree));
+            (*answer)(std::move(snapshot));
     };
 }
 
@@ -300,7 +340,7 @@ void WebEngineBrowser::rendererDied(int status, int exitCode) {
     // Reads of the page that died get no answer from it.
     const auto pending = std::exchange(m_pendingDocuments, {});
     for (const auto& answer : pending)
-        (*answer)(nullptr);
+        (*answer)({});
     // A hidden browser's next request starts a fresh process by itself.
     if (!m_view || m_lastAddress.isEmpty())
         return;

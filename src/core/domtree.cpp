@@ -2,6 +2,10 @@
 
 #include "core/htmlnames.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace orvix {
 
 using namespace Qt::StringLiterals;
@@ -125,6 +129,34 @@ std::shared_ptr<const DomTree> ParseSerializedHtml(QString rootTagName, QString 
     std::vector<std::pair<QStringView, QStringView>> attributes; // of the tag being read
     qsizetype pos = 0;
 
+    // How many elements of each name are open, so that end tags need not search the stack;
+    // each open element keeps its name's counter at hand, so a name is hashed once per
+    // element.
+    std::unordered_map<std::u16string_view, qint32> openCount;
+    std::vector<qint32*> openCounters;
+    const auto key = [](QStringView v) {
+        return std::u16string_view(v.utf16(), std::size_t(v.size()));
+    };
+    const auto push = [&](qint32 element) {
+        qint32& count = openCount[key(tree->node(element).name)];
+        ++count;
+        open.push_back(element);
+        openCounters.push_back(&count);
+    };
+    const auto pop = [&] {
+        --*openCounters.back();
+        openCounters.pop_back();
+        open.pop_back();
+    };
+    // An end tag's name in lower case, in one buffer reused for all of them.
+    std::u16string lowered;
+    const auto lowerTemp = [&](QStringView name) -> QStringView {
+        lowered.assign(name.utf16(), std::size_t(name.size()));
+        for (char16_t& c : lowered)
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+        return QStringView(lowered.data(), qsizetype(lowered.size()));
+    };
     const auto parent = [&] { return open.empty() ? qint32(-1) : open.back(); };
     const auto text = [&](qsizetype from, qsizetype to) {
         if (to > from)
@@ -163,11 +195,17 @@ std::shared_ptr<const DomTree> ParseSerializedHtml(QString rootTagName, QString 
                 text(pos, n);
                 break;
             }
-            const QStringView name = s.sliced(pos + 2, end - pos - 2).trimmed();
-            for (auto i = open.size(); i-- > 0;)
-                if (tree->node(open[i]).name.compare(name, Qt::CaseInsensitive) == 0) {
-                    open.resize(i);
-                    break;
+            const QStringView name = lowerTemp(s.sliced(pos + 2, end - pos - 2).trimmed());
+            // Only an element that is open can be closed: an end tag that matches none costs
+            // one look-up, and one that does pops what it passes, each element once.
+            const bool closesTop = !open.empty() && tree->node(open.back()).name == name;
+            if (const auto it = closesTop ? openCount.end() : openCount.find(key(name));
+                closesTop || (it != openCount.end() && it->second > 0))
+                while (!open.empty()) {
+                    const QStringView top = tree->node(open.back()).name;
+                    pop();
+                    if (top == name)
+                        break;
                 }
             pos = end + 1;
             continue;
@@ -234,11 +272,16 @@ std::shared_ptr<const DomTree> ParseSerializedHtml(QString rootTagName, QString 
         if (flags & html::Void)
             continue;
         if (flags & html::RawText) {
-            // Raw content runs to its own end tag, whatever it holds.
+            // Raw content runs to its own end tag, whatever it holds: "</", the name in any
+            // case, then white space, "/" or ">", as browsers read it.
             qsizetype end = pos;
             for (;;) {
                 end = s.indexOf(u"</", end);
-                if (end < 0 || s.sliced(end + 2).startsWith(name, Qt::CaseInsensitive))
+                if (end < 0)
+                    break;
+                const qsizetype after = end + 2 + name.size();
+                if (after < n && isNameEnd(s[after]) &&
+                    s.sliced(end + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0)
                     break;
                 end += 2;
             }
@@ -251,7 +294,7 @@ std::shared_ptr<const DomTree> ParseSerializedHtml(QString rootTagName, QString 
             continue;
         }
         if (open.size() < std::size_t(kMaxDomDepth))
-            open.push_back(element);
+            push(element);
     }
     if (tree->nodes().empty())
         return nullptr;

@@ -68,4 +68,23 @@ std::shared_ptr<const DomTree> ParseSerializedHtml(QString rootTagName, QString 
 
 inline constexpr int kMaxDomDepth = 4096;
 
+// A document as a browser hands it over: a tree already, or the engine's serialisation of its
+// root, which read() turns into one. Reading is the costly part, so it is left to the reader's
+// thread. Empty when there is no document to read.
+struct DocumentSnapshot {
+    std::shared_ptr<const DomTree> tree;
+    QString rootTagName;
+    QString outerHtml;
+
+    DocumentSnapshot() = default;
+    DocumentSnapshot(std::shared_ptr<const DomTree> t) : tree(std::move(t)) {}
+    DocumentSnapshot(QString root, QString outer)
+        : rootTagName(std::move(root)), outerHtml(std::move(outer)) {}
+
+    bool isEmpty() const { return !tree && outerHtml.isEmpty(); }
+    std::shared_ptr<const DomTree> read() const {
+        return tree ? tree : ParseSerializedHtml(rootTagName, outerHtml);
+    }
+};
+
 } // namespace orvix

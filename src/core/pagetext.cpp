@@ -3,6 +3,8 @@
 #include "core/htmlnames.h"
 
 #include <deque>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -102,8 +104,18 @@ bool allSpace(QStringView text) {
 }
 
 void appendUpper(QString& out, QStringView name) {
-    for (QChar c : name)
-        out += c.unicode() >= u'a' && c.unicode() <= u'z' ? QChar(c.unicode() - 32) : c;
+    // Tag names are short: converted in one go rather than appended a character at a time.
+    char16_t buffer[32];
+    if (name.size() > qsizetype(std::size(buffer))) {
+        for (QChar c : name)
+            out += c.unicode() >= u'a' && c.unicode() <= u'z' ? QChar(c.unicode() - 32) : c;
+        return;
+    }
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        buffer[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
+    out += QStringView(buffer, name.size());
 }
 
 void appendLower(QString& out, QStringView text) {
@@ -202,17 +214,6 @@ bool dropped(const DomTree& tree, const DomTree::Node& node, quint8 parentFlags)
     return (node.previous < 0 || node.next < 0) && (parentFlags & Block);
 }
 
-bool endTagOmitted(const DomTree& tree, const DomTree::Node& item) {
-    const bool li = item.name == u"li";
-    for (qint32 j = item.next; j >= 0; j = tree.node(j).next) {
-        const DomTree::Node& n = tree.node(j);
-        if (n.kind == DomTree::Kind::Element &&
-            (li ? n.name == u"li" : (n.name == u"dt" || n.name == u"dd")))
-            return true;
-    }
-    return false;
-}
-
 void openTag(QString& out, const DomTree& tree, const DomTree::Node& n) {
     out += u'<';
     appendUpper(out, n.name);
@@ -221,38 +222,78 @@ void openTag(QString& out, const DomTree& tree, const DomTree::Node& n) {
     out += u'>';
 }
 
-void closeTag(QString& out, const DomTree& tree, const DomTree::Node& n, quint8 flags) {
-    if ((flags & Void) || ((flags & ListItem) && endTagOmitted(tree, n)))
-        return;
+void closeTag(QString& out, const DomTree::Node& n) {
     out += u"</";
     appendUpper(out, n.name);
     out += u'>';
 }
 
-void writeElement(QString& out, const DomTree& tree, qint32 top) {
-    // Walks the subtree by its links, so no depth of nesting can exhaust the stack. `mode`
-    // flags are inherited: RawText and KeepSpace hold for everything inside.
+// Where an element's text begins and ends in the walk's output.
+struct Span {
+    qsizetype from = 0, to = 0;
+};
+
+// Writes the subtree of `top` into `out`, and notes in `spans` where each element that `keep`
+// picks begins and ends. Walks the subtree by its links, so no depth of nesting can exhaust
+// the stack. False as soon as `out` holds more than `limit` characters.
+template <typename Keep>
+bool writeElement(QString& out, const DomTree& tree, qint32 top, qsizetype limit, Keep keep,
+                  std::vector<Span>* spans) {
     struct Level {
         qint32 element;
         quint8 flags;
-        quint8 inherited;
-        bool wroteChild;
+        quint8 inherited; // RawText and KeepSpace hold for everything inside
+        bool wroteChild = false;
+        qint32 span = -1;
+        // The last LI and the last DT or DD among the children, found once, when first asked:
+        // a list item keeps its end tag only when it is the last of its kind.
+        bool listScanned = false;
+        qint32 lastLi = -1, lastDtDd = -1;
     };
     std::vector<Level> levels;
     const auto enter = [&](qint32 e, quint8 inherited) {
         const DomTree::Node& n = tree.node(e);
-        const quint8 flags = n.flags;
+        qint32 span = -1;
+        if (spans && keep(n)) {
+            span = qint32(spans->size());
+            spans->push_back({out.size(), out.size()});
+        }
         openTag(out, tree, n);
-        levels.push_back({e, flags, quint8(inherited | (flags & (RawText | KeepSpace))), false});
+        levels.push_back(
+            {e, n.flags, quint8(inherited | (n.flags & (RawText | KeepSpace))), false, span});
+    };
+    const auto lastOfItsList = [&](Level& parent, qint32 item, const DomTree::Node& n) {
+        if (!parent.listScanned) {
+            parent.listScanned = true;
+            for (qint32 j = tree.node(parent.element).lastChild;
+                 j >= 0 && (parent.lastLi < 0 || parent.lastDtDd < 0); j = tree.node(j).previous) {
+                const DomTree::Node& c = tree.node(j);
+                if (c.kind != DomTree::Kind::Element)
+                    continue;
+                if (c.name == u"li" && parent.lastLi < 0)
+                    parent.lastLi = j;
+                else if ((c.name == u"dt" || c.name == u"dd") && parent.lastDtDd < 0)
+                    parent.lastDtDd = j;
+            }
+        }
+        return (n.name == u"li" ? parent.lastLi : parent.lastDtDd) == item;
     };
     enter(top, 0);
     qint32 child = tree.node(top).firstChild;
     while (!levels.empty()) {
+        if (out.size() > limit)
+            return false;
         if (child < 0) {
             const Level done = levels.back();
             levels.pop_back();
             const DomTree::Node& n = tree.node(done.element);
-            closeTag(out, tree, n, done.flags);
+            const bool omitted =
+                (done.flags & Void) || ((done.flags & ListItem) && !levels.empty() &&
+                                        !lastOfItsList(levels.back(), done.element, n));
+            if (!omitted)
+                closeTag(out, n);
+            if (done.span >= 0)
+                (*spans)[std::size_t(done.span)].to = out.size();
             child = levels.empty() ? -1 : n.next;
             continue;
         }
@@ -282,11 +323,12 @@ void writeElement(QString& out, const DomTree& tree, qint32 top) {
         case DomTree::Kind::Element:
             if (!first && collapse && !(at.flags & TablePart) && (n.flags & Block))
                 out += u"\r\n";
-            enter(child, levels.back().inherited);
+            enter(child, at.inherited);
             child = n.firstChild;
             break;
         }
     }
+    return out.size() <= limit;
 }
 
 } // namespace
@@ -296,25 +338,50 @@ QString OldOuterHtml(const DomTree& tree, qint32 element) {
     if (element < 0 || std::size_t(element) >= tree.nodes().size() ||
         tree.node(element).kind != DomTree::Kind::Element)
         return out;
-    writeElement(out, tree, element);
+    writeElement(
+        out, tree, element, std::numeric_limits<qsizetype>::max(),
+        [](const DomTree::Node&) { return false; }, nullptr);
     return out;
 }
 
-QString CapturedPageText(const DomTree& tree) {
-    QString out;
+std::optional<QString> CapturedPageText(const DomTree& tree, qsizetype limit) {
+    // The root reports its own tag name; an element inside can only be an HTML element.
+    const auto html = [&](const DomTree::Node& n) {
+        return n.parent < 0 ? tree.rootTagName == u"HTML" : n.name == u"html";
+    };
+    // One walk writes the whole tree. An HTML element inside another reads the same in its own
+    // entry as in the outer one's, so its entry is cut out of the walk's text: writing each
+    // entry afresh would cost the depth of such nesting times the page.
+    // The usual page is one HTML root, whose entry is the whole walk: the walk's text starts
+    // with the entry's two spaces, so that it can be handed back as it is.
+    QString all = u"  "_s;
+    const qsizetype walkLimit =
+        limit > std::numeric_limits<qsizetype>::max() - 2 ? limit : limit + 2;
+    std::vector<Span> spans;
     const auto& nodes = tree.nodes();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const DomTree::Node& n = nodes[i];
-        if (n.kind != DomTree::Kind::Element)
+        if (nodes[i].parent >= 0 || nodes[i].kind != DomTree::Kind::Element)
             continue;
-        // The root reports its own tag name; an element inside can only be an HTML element.
-        const bool html = n.parent < 0 ? tree.rootTagName == u"HTML" : n.name == u"html";
-        if (!html)
-            continue;
-        if (out.isEmpty())
-            out.reserve(qsizetype(nodes.size()) * 16);
+        if (all.size() == 2)
+            all.reserve(qMin(qsizetype(nodes.size()) * 16, limit) + 16);
+        if (!writeElement(all, tree, qint32(i), walkLimit, html, &spans))
+            return std::nullopt;
+    }
+    qsizetype total = 0;
+    for (const Span& span : spans) {
+        total += span.to - span.from + 4;
+        if (total > limit)
+            return std::nullopt;
+    }
+    if (spans.size() == 1 && spans[0].from == 2 && spans[0].to == all.size()) {
+        all += u"\r\n";
+        return all;
+    }
+    QString out;
+    out.reserve(total);
+    for (const Span& span : spans) {
         out += u"  ";
-        writeElement(out, tree, qint32(i));
+        out += QStringView(all).sliced(span.from, span.to - span.from);
         out += u"\r\n";
     }
     return out;

@@ -71,9 +71,8 @@ void FriendsOnline::CheckFriendsOnline() {
 }
 
 void FriendsOnline::ReadFriendsOnline() {
-    const auto show = [this](const QString& answer) {
+    const auto show = [this](const QStringList& online) {
         ClearOnlineItems();
-        const QStringList online = OnlineSlots(answer, m_friends.names());
         int count = 0;
         for (int slot = 1; slot <= kFriendSlots; ++slot)
             if (!online.at(slot - 1).isEmpty()) {
@@ -83,8 +82,14 @@ void FriendsOnline::ReadFriendsOnline() {
         showCount(count);
         HideEmptyOnlineItems();
     };
-    // A failed capture searches an empty text: nobody is online.
-    CapturePageHtml(m_webOnC, m_memo, m_log, show, [show] { show(QString()); });
+    // A failed capture searches an empty text: nobody is online. The names are taken now, the
+    // answer is searched on the capture's worker.
+    const QStringList names = m_friends.names();
+    CaptureAndReadPage(
+        m_webOnC, m_memo, m_log,
+        [names](const QString& answer) { return OnlineSlots(answer, names); },
+        [show](const QString&, const QStringList& online) { show(online); },
+        [show, names] { show(OnlineSlots(QString(), names)); });
 }
 
 void FriendsOnline::showCount(int count) {

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace orvix {
 
 class DiagnosticLog;
@@ -19,7 +21,11 @@ public:
     CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts, DiagnosticLog& log,
                    QObject* parent = nullptr);
 
-    void CheckCharacterPage(const QString& html);
+    void CheckCharacterPage(const QString& html) {
+        CheckCharacterPage(html, ReadCharacterPage(html));
+    }
+    // With the page already read (on the capture's worker).
+    void CheckCharacterPage(const QString& html, const CharacterPageInfo& info);
 
     QString CharacterName() const { return m_name; }
     QString PhotoList() const { return m_photoList; }
@@ -31,10 +37,10 @@ public:
 
 private:
     void EnhanceCharacterPage(const QString& html);
-    void rewrite(const QString& html, const QString& summary, int generation);
+    void rewrite(const QString& html, bool withSummary, int generation);
     void withPhotoList(std::function<void()> then);
     void abandon(int generation);
-    void finish(QString page, int generation);
+    void finish(const QString& rewritten, std::optional<QString> photo, int generation);
     bool stillCurrent(int generation) const;
 
     TForm2& m_w2;

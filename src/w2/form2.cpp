@@ -186,10 +186,13 @@ void TForm2::WebB2DocumentComplete() {
         m_bindings.log->LogError(u"Оштбка I/O "_s + QDir::toNativeSeparators(tempFile));
     if (!m_bindings.log)
         return;
-    CapturePageHtml(*m_webB2, m_memo1, *m_bindings.log, [this](const QString& page) {
-        if (CheckCharacterPage)
-            CheckCharacterPage(page);
-    });
+    CaptureAndReadPage(
+        *m_webB2, m_memo1, *m_bindings.log,
+        [](const QString& page) { return ReadCharacterPage(page); },
+        [this](const QString& page, const CharacterPageInfo& info) {
+            if (CheckCharacterPage)
+                CheckCharacterPage(page, info);
+        });
 }
 
 void TForm2::logFailure(const Status& status, const QString& message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/webenginebrowser.h"
+#include "core/characterpage.h"
 #include "session/pagecapture.h"
 
 #include <QFrame>
@@ -47,8 +48,9 @@ public:
     PageBuffer& Memo1() { return m_memo1; }
     QAction* friendItem(int slot) const { return m_friendItems.value(slot - 1); }
 
-    // Duties that the character page and battle log features plug in.
-    std::function<void(const QString& page)> CheckCharacterPage;
+    // Duties that the character page and battle log features plug in. The page comes with
+    // what the character page reader made of it, on the capture's worker.
+    std::function<void(const QString& page, const CharacterPageInfo& info)> CheckCharacterPage;
     std::function<void()> RedirectBattleLog;
 
     QFrame* ToolBar1;

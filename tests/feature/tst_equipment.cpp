@@ -91,9 +91,15 @@ struct Rig {
         window.resize(602, 515);
         window.show();
     }
+    // The page is read on a worker thread; its result is in once the buffer holds the page or
+    // the log has the failure.
     void pageArrives(std::shared_ptr<const DomTree> page) {
         webRuk.document = std::move(page);
+        const qsizetype logged = log.lines().size();
         emit webRuk.DocumentComplete(webRuk.location);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !backpack.MemoRuk().text().isEmpty() || log.lines().size() > logged; },
+            10000));
     }
     QStringList shownRows() const {
         QStringList rows;
@@ -134,7 +140,7 @@ private slots:
     void rowClickPutsTheItemOn();
     void secondClickWaitsForTheNewList();
     void headingShowsPageTextAsText();
-    void failedCaptureShowsAnEmptyList();
+    void failedCaptureShowsTheEmptyList();
     void markupInANameIsShownAsText();
     void takeOffButtons_data();
     void takeOffButtons();
@@ -271,14 +277,16 @@ void TestEquipment::markupInANameIsShownAsText() {
     QVERIFY(row->sizeHint().width() >= row->fontMetrics().horizontalAdvance(name));
 }
 
-void TestEquipment::failedCaptureShowsAnEmptyList() {
+void TestEquipment::failedCaptureShowsTheEmptyList() {
     // A page that can't be read lists nothing, and says so rather than leaving a blank panel.
     Rig rig;
+    rig.backpack.show();
     rig.backpack.RefreshBackpack();
     rig.pageArrives(nullptr);
     QCOMPARE(rig.backpack.row(1)->text(), s("Пусто.."));
-    QVERIFY(rig.backpack.row(1)->isVisibleTo(&rig.backpack));
-    QVERIFY(!rig.backpack.row(2)->isVisibleTo(&rig.backpack));
+    QVERIFY(rig.backpack.row(1)->isVisible());
+    QCOMPARE(rig.shownRows(), QStringList{s("Пусто..")});
+    QCOMPARE(rig.backpack.height(), 57);
     QCOMPARE(rig.log.lines().size(), 1);
     QVERIFY(rig.log.lines()[0].endsWith(s("Ошибка - Главный парсер")));
 }

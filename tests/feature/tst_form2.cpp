@@ -194,7 +194,9 @@ void TestForm2::friendsMenuCatchesUpWhenShown() {
 void TestForm2::documentCompleteRemovesTempFileAndCaptures() {
     Windows w;
     QStringList checked;
-    w.w2.CheckCharacterPage = [&](const QString& page) { checked << page; };
+    w.w2.CheckCharacterPage = [&](const QString& page, const CharacterPageInfo&) {
+        checked << page;
+    };
     {
         QFile temp(w.dir.file(u"temp.htm"_s));
         QVERIFY(temp.open(QIODevice::WriteOnly));
@@ -220,7 +222,9 @@ void TestForm2::documentCompleteRemovesTempFileAndCaptures() {
 void TestForm2::lockedTempFileIsLoggedAndCaptureGoesOn() {
     Windows w;
     QStringList checked;
-    w.w2.CheckCharacterPage = [&](const QString& page) { checked << page; };
+    w.w2.CheckCharacterPage = [&](const QString& page, const CharacterPageInfo&) {
+        checked << page;
+    };
     // A folder of that name with something in it can't be removed as a file.
     QVERIFY(QDir(w.dir.path()).mkpath(u"temp.htm/inner"_s));
     QVERIFY(load(w.w2, u"data:text/html,<p>x"_s));

@@ -1,3 +1,4 @@
+#include "browser/fakebrowser.h"
 #include "browser/webenginebrowser.h"
 #include "core/diagnosticlog.h"
 #include "session/pagecapture.h"
@@ -7,7 +8,9 @@
 #include "tempworkdir.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QUrl>
 #include <QWebEngineProfile>
 
@@ -65,6 +68,7 @@ private slots:
     void emptyBrowserLogsOnceAndLeavesTheText_data();
     void emptyBrowserLogsOnceAndLeavesTheText();
     void xmlDocumentIsNoPage();
+    void resultsComeInOrderAndOvertakenOnesAreDropped();
 
 private:
     bool load(const QString& name, const QByteArray& html);
@@ -178,6 +182,43 @@ void TestPageCapture::xmlDocumentIsNoPage() {
     QVERIFY(!called);
     QCOMPARE(m_log->lines().size(), 1);
     QVERIFY(m_log->lines().last().endsWith(s(" Ошибка - Главный парсер")));
+}
+
+void TestPageCapture::resultsComeInOrderAndOvertakenOnesAreDropped() {
+    // Two workers at least, so a held-up reading cannot hold up the next one.
+    QThreadPool::globalInstance()->setMaxThreadCount(
+        qMax(2, QThreadPool::globalInstance()->maxThreadCount()));
+    FakeBrowser fake;
+    QStringList delivered;
+    QSemaphore release;
+    const auto capture = [&](const char* title, bool holdUp) {
+        fake.document = ParseSerializedHtml(s("HTML"), s("<html><head><title>") + s(title) +
+                                                           s("</title></head></html>"));
+        CaptureAndReadPage(
+            fake, m_buffer, *m_log,
+            [&release, holdUp](const QString& text) {
+                if (holdUp)
+                    release.acquire(); // the first page is a slow one
+                return text.size();
+            },
+            [&delivered, title](const QString& text, qsizetype size) {
+                QCOMPARE(size, text.size());
+                delivered << s(title);
+            });
+    };
+    capture("first", true);
+    capture("second", false);
+    QTRY_COMPARE_WITH_TIMEOUT(delivered, QStringList{s("second")}, 10000);
+    QVERIFY(m_buffer.text().contains(s("<TITLE>second</TITLE>")));
+    // The first one's result comes after the second's: it is dropped.
+    release.release();
+    QTest::qWait(300);
+    QCOMPARE(delivered, QStringList{s("second")});
+    QVERIFY(m_buffer.text().contains(s("<TITLE>second</TITLE>")));
+    // Captures one after another each come in.
+    capture("third", false);
+    QTRY_COMPARE_WITH_TIMEOUT(delivered, (QStringList{s("second"), s("third")}), 10000);
+    QVERIFY(m_log->lines().isEmpty());
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestPageCapture)

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
+
 using namespace orvix;
 
 namespace {
@@ -77,6 +79,10 @@ private slots:
     void engineSerialisationReadsBackToTheSameText();
     void hostileSerialisationsNeverCrash();
     void deepTreesNeitherCrashNorRecurse();
+    void rawTextEndsOnlyAtItsOwnEndTag_data();
+    void rawTextEndsOnlyAtItsOwnEndTag();
+    void strayEndTagsUnderDeepNesting();
+    void textOverTheLimitIsNotRead();
 };
 
 void TestPageText::writesTheOldForm_data() {
@@ -122,6 +128,14 @@ void TestPageText::writesTheOldForm_data() {
     QTest::newRow("lists lose inner end tags")
         << el("UL", {tx(s("\n")), el("LI", {tx(s("a"))}), tx(s("\n")), el("LI", {tx(s("b"))})})
         << s("<UL><LI>a\r\n<LI>b</LI></UL>");
+    QTest::newRow("definition list keeps the last end tag")
+        << el("DL",
+              {el("DT", {tx(s("a"))}), el("DD", {tx(s("b"))}), el("DT", {tx(s("c"))}), el("DIV")})
+        << s("<DL><DT>a\r\n<DD>b\r\n<DT>c</DT>\r\n<DIV></DIV></DL>");
+    QTest::newRow("list items of two lists in one parent")
+        << el("DIV",
+              {el("LI", {tx(s("a"))}), el("DD", {tx(s("b"))}), el("LI", {tx(s("c"))}), el("P")})
+        << s("<DIV><LI>a\r\n<DD>b</DD>\r\n<LI>c</LI>\r\n<P></P></DIV>");
     QTest::newRow("no break as first child or in a table")
         << el("TD", {el("DIV", {tx(s("a"))}), el("TABLE", {el("TBODY", {el("TR")})})})
         << s("<TD><DIV>a</DIV>\r\n<TABLE><TBODY><TR></TR></TBODY></TABLE></TD>");
@@ -136,13 +150,15 @@ void TestPageText::writesTheOldForm() {
 
 void TestPageText::capturedTextKeepsOnlyHtmlElements() {
     const DomNode page = el("HTML", {el("HEAD"), el("BODY", {tx(s("x"))})});
-    QCOMPARE(CapturedPageText(*DomTree::fromNodes(page)),
+    QCOMPARE(CapturedPageText(*DomTree::fromNodes(page)).value_or(s("(too long)")),
              s("  <HTML><HEAD></HEAD>\r\n<BODY>x</BODY></HTML>\r\n"));
     // The comparison is exact: an XML document's lower-case root is not kept.
-    QCOMPARE(CapturedPageText(*DomTree::fromNodes(el("html", {el("body")}))), QString());
+    QCOMPARE(
+        CapturedPageText(*DomTree::fromNodes(el("html", {el("body")}))).value_or(s("(too long)")),
+        QString());
     // Every element is visited: a second HTML element inside gets its own entry.
     const DomNode nested = el("HTML", {el("BODY", {el("HTML")})});
-    QCOMPARE(CapturedPageText(*DomTree::fromNodes(nested)),
+    QCOMPARE(CapturedPageText(*DomTree::fromNodes(nested)).value_or(s("(too long)")),
              s("  <HTML><BODY><HTML></HTML></BODY></HTML>\r\n  <HTML></HTML>\r\n"));
 }
 
@@ -164,7 +180,7 @@ void TestPageText::engineSerialisationReadsBackToTheSameText() {
                      "<style>a>b{}</style></head><body title=\"a&quot;b\" id='x y'>"
                      "<textarea>  a &lt; b</textarea></body></html>"));
     QVERIFY(raw);
-    QCOMPARE(CapturedPageText(*raw),
+    QCOMPARE(CapturedPageText(*raw).value_or(s("(too long)")),
              s("  <HTML><HEAD><SCRIPT>if (a<b && c) { x = '</p>'; }</SCRIPT><STYLE>a>b{}</STYLE>"
                "</HEAD>\r\n<BODY title=\"a&quot;b\" id=\"x y\"><TEXTAREA>  a &lt; b</TEXTAREA>"
                "</BODY></HTML>\r\n"));
@@ -190,7 +206,7 @@ void TestPageText::hostileSerialisationsNeverCrash() {
         for (int k = 0; k < 4; ++k)
             junk[rng.bounded(junk.size())] = alphabet[rng.bounded(alphabet.size())];
         if (const auto t = ParseSerializedHtml(s("HTML"), junk))
-            QVERIFY(CapturedPageText(*t).size() <= 4 * junk.size() + 16);
+            QVERIFY(CapturedPageText(*t).value_or(QString()).size() <= 4 * junk.size() + 16);
     }
 }
 
@@ -206,6 +222,75 @@ void TestPageText::deepTreesNeitherCrashNorRecurse() {
     // Nesting stops deepening at the limit; nothing is lost.
     QCOMPARE(text.count(s("<DIV>")), depth);
     QCOMPARE(text.count(s("</DIV>")), depth);
+}
+
+void TestPageText::rawTextEndsOnlyAtItsOwnEndTag_data() {
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("text");
+    // As browsers read raw text: the name must be followed by white space, "/" or ">".
+    QTest::newRow("longer name") << s("<script>a</scriptx>b</script>")
+                                 << s("<SCRIPT>a</scriptx>b</SCRIPT>");
+    QTest::newRow("longer name, style")
+        << s("<style>a</stylesheet>b</style>") << s("<STYLE>a</stylesheet>b</STYLE>");
+    QTest::newRow("upper case ends it") << s("<script>a</SCRIPT>") << s("<SCRIPT>a</SCRIPT>");
+    QTest::newRow("blank after the name") << s("<script>a</script >") << s("<SCRIPT>a</SCRIPT>");
+    QTest::newRow("tab after the name") << s("<style>a</StYlE\t>") << s("<STYLE>a</STYLE>");
+    QTest::newRow("slash after the name") << s("<script>a</script/>") << s("<SCRIPT>a</SCRIPT>");
+    QTest::newRow("text after the end") << s("<script>x</scriptx></script><title>t</title>")
+                                        << s("<SCRIPT>x</scriptx></SCRIPT><TITLE>t</TITLE>");
+    QTest::newRow("cut off after the name")
+        << s("<script>a</script") << s("<SCRIPT>a</script</SCRIPT>");
+}
+
+void TestPageText::rawTextEndsOnlyAtItsOwnEndTag() {
+    QFETCH(QString, head);
+    QFETCH(QString, text);
+    head.replace(s("\\t"), s("\t"));
+    const auto tree = ParseSerializedHtml(s("HTML"), s("<html><head>") + head);
+    QVERIFY(tree);
+    QCOMPARE(CapturedPageText(*tree).value_or(s("(too long)")),
+             s("  <HTML><HEAD>") + text + s("</HEAD></HTML>\r\n"));
+}
+
+void TestPageText::strayEndTagsUnderDeepNesting() {
+    // Deep nesting, end tags that close nothing at every level and a run of them at the
+    // bottom, and one that closes three elements at once.
+    const int depth = 4000;
+    QString outer = s("<html><body>");
+    for (int i = 0; i < depth; ++i)
+        outer += s("<div></b></SPAN >");
+    outer += s("<b><i>x") + s("</p>").repeated(20000) + s("</div>y");
+    outer += s("</div>").repeated(depth + 5) + s("</body></html>");
+    const auto tree = ParseSerializedHtml(s("HTML"), outer);
+    QVERIFY(tree);
+    const QString text = CapturedPageText(*tree).value_or(s("(too long)"));
+    const QString expected = s("  <HTML><BODY>") + s("<DIV>").repeated(depth) +
+                             s("<B><I>x</I></B></DIV>y") + s("</DIV>").repeated(depth - 1) +
+                             s("</BODY></HTML>\r\n");
+    QCOMPARE(text.size(), expected.size());
+    QCOMPARE(text, expected);
+}
+
+void TestPageText::textOverTheLimitIsNotRead() {
+    const auto page = DomTree::fromNodes(el("HTML", {el("BODY", {tx(s("x").repeated(80))})}));
+    const QString text = s("  <HTML><BODY>") + s("x").repeated(80) + s("</BODY></HTML>\r\n");
+    QCOMPARE(CapturedPageText(*page, text.size()), std::optional<QString>(text));
+    QCOMPARE(CapturedPageText(*page, text.size() - 1), std::nullopt);
+    QCOMPARE(CapturedPageText(*page, std::numeric_limits<qsizetype>::max()),
+             std::optional<QString>(text));
+
+    // HTML elements nested in each other each get an entry holding all the ones inside: the
+    // text would grow with the nesting depth times the page. Past the limit it is not read.
+    DomNode nested = el("HTML", {tx(s("y").repeated(4000))});
+    for (int i = 1; i < kMaxDomDepth - 1; ++i)
+        nested = el("HTML", {std::move(nested)});
+    QCOMPARE(CapturedPageText(*DomTree::fromNodes(nested)), std::nullopt);
+    // A few of them stay within it, each entry in document order.
+    const auto three = DomTree::fromNodes(el("HTML", {el("HTML", {el("HTML", {tx(s("z"))})})}));
+    QCOMPARE(CapturedPageText(*three).value_or(s("(too long)")),
+             s("  <HTML><HTML><HTML>z</HTML></HTML></HTML>\r\n"
+               "  <HTML><HTML>z</HTML></HTML>\r\n"
+               "  <HTML>z</HTML>\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestPageText)

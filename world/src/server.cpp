@@ -2,6 +2,7 @@
 
 #include "gamehost.h"
 #include "hostilenet.h"
+#include "hostilepages.h"
 #include "observer.h"
 #include "request.h"
 #include "requestlog.h"
@@ -275,6 +276,8 @@ struct WorldServer::Impl {
             if (serveHostileNet(hosts, req, out))
                 return;
             GameContext ctx{state, hosts};
+            if (serveHostilePage(req, res))
+                return copyResponse(res, out);
             switch (hosts.kindOf(req.host)) {
             case HostKind::Main:
                 res = serveGameHost(ctx, req, HostKind::Main);
