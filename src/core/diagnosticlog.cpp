@@ -6,7 +6,6 @@
 #include "core/programdir.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace orvix {
 
@@ -57,10 +56,9 @@ QString DiagnosticLog::droppedMessage() {
 
 bool DiagnosticLog::writeFile(const QByteArray& line) {
     const QString path = ProgramFile(fileName());
-    const bool isNew = !QFileInfo::exists(path);
     QFile file(path);
-    IgnoreFileSizeSignal();
-    if (!file.open(QIODevice::Append))
+    bool isNew = false;
+    if (!OpenForAppend(file, isNew))
         return false;
     if (isNew)
         GiveToFolderOwner(file);

@@ -91,6 +91,40 @@ Status CreatePrivateFile(QFile& file) {
     return Status::success();
 }
 
+bool OpenForAppend(QFile& file, bool& created) {
+    IgnoreFileSizeSignal();
+    const QByteArray name = QFile::encodeName(file.fileName());
+    created = false;
+    int fd = ::open(name.constData(),
+                    O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = ELOOP;
+    }
+    if (fd < 0 && errno != ENOENT) {
+        if (errno != ELOOP && errno != ENXIO)
+            return false;
+        if (::lstat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode) ||
+            ::unlink(name.constData()) != 0)
+            return false;
+    }
+    if (fd < 0) {
+        fd = ::open(name.constData(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        created = true;
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND); // a plain file: writes may wait for the disk
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access) {
     IgnoreFileSizeSignal();
     const QByteArray target = QFile::encodeName(path);
@@ -158,6 +192,11 @@ Status CreatePrivateFile(QFile& file) {
         return failure(u"Cannot create"_s, path, file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return Status::success();
+}
+
+bool OpenForAppend(QFile& file, bool& created) {
+    created = !QFileInfo::exists(file.fileName());
+    return file.open(QIODevice::Append);
 }
 
 Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access) {

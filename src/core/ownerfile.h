@@ -22,6 +22,11 @@ enum class FileAccess {
 // into what stood under the name: anything there but a folder is removed first; a folder fails.
 Status CreatePrivateFile(QFile& file);
 
+// Opens the file under `file`'s name to add to its end, creating it when missing (`created`
+// says so). Never follows a link and never opens what is not a plain file (a fifo would block):
+// anything such but a folder is removed and a fresh file made.
+bool OpenForAppend(QFile& file, bool& created);
+
 // Replaces the file at `path` by one holding `bytes`, through a temporary file renamed over it,
 // so a reader or a crash finds the old file or the new one, whole. The new file keeps the owner
 // and group of the file it replaces (of the folder, for a new file).
