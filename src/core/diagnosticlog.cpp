@@ -57,11 +57,8 @@ QString DiagnosticLog::droppedMessage() {
 bool DiagnosticLog::writeFile(const QByteArray& line) {
     const QString path = ProgramFile(fileName());
     QFile file(path);
-    bool isNew = false;
-    if (!OpenForAppend(file, isNew))
+    if (!OpenForAppend(file))
         return false;
-    if (isNew)
-        GiveToFolderOwner(file);
     // Each line is added to the end, unless the file is not the one this run wrote so far (a
     // new folder, a failed write, a file someone changed): then it gets the whole run again.
     QByteArrayView out = line;

@@ -1,5 +1,6 @@
 #include "core/ownerfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -91,10 +92,9 @@ Status CreatePrivateFile(QFile& file) {
     return Status::success();
 }
 
-bool OpenForAppend(QFile& file, bool& created) {
+bool OpenForAppend(QFile& file) {
     IgnoreFileSizeSignal();
     const QByteArray name = QFile::encodeName(file.fileName());
-    created = false;
     int fd = ::open(name.constData(),
                     O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
@@ -115,7 +115,10 @@ bool OpenForAppend(QFile& file, bool& created) {
                     O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             return false;
-        created = true;
+        uid_t uid;
+        gid_t gid;
+        if (folderOwner(file.fileName(), uid, gid))
+            giveTo(fd, uid, gid);
     }
     ::fcntl(fd, F_SETFL, O_APPEND); // a plain file: writes may wait for the disk
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
@@ -164,13 +167,6 @@ Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access)
     return Status::success();
 }
 
-void GiveToFolderOwner(QFileDevice& file) {
-    uid_t uid;
-    gid_t gid;
-    if (file.handle() >= 0 && folderOwner(file.fileName(), uid, gid))
-        giveTo(file.handle(), uid, gid);
-}
-
 bool HardLink(const QString& from, const QString& to) {
     return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
@@ -194,8 +190,7 @@ Status CreatePrivateFile(QFile& file) {
     return Status::success();
 }
 
-bool OpenForAppend(QFile& file, bool& created) {
-    created = !QFileInfo::exists(file.fileName());
+bool OpenForAppend(QFile& file) {
     return file.open(QIODevice::Append);
 }
 
@@ -210,8 +205,6 @@ Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access)
     return Status::success();
 }
 
-void GiveToFolderOwner(QFileDevice&) {}
-
 bool HardLink(const QString&, const QString&) {
     return false;
 }
@@ -222,6 +215,15 @@ void IgnoreFileSizeSignal() {}
 
 QString ReplaceLeftoverPattern(const QString& fileName) {
     return fileName + u".tmp-??????"_s;
+}
+
+void RemoveReplaceLeftovers(const QString& path) {
+    const QFileInfo info(path);
+    QDir dir = info.absoluteDir();
+    const QStringList left = dir.entryList({ReplaceLeftoverPattern(info.fileName())},
+                                           QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : left)
+        dir.remove(name);
 }
 
 } // namespace orvix
