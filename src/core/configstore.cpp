@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -210,11 +209,7 @@ Status ConfigStore::saveSteps() {
 
 void ConfigStore::removeLeftovers() {
     removeTemp();
-    QDir dir(ProgramDirectory());
-    const QStringList left = dir.entryList({ReplaceLeftoverPattern(u"config.ex"_s)},
-                                           QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString& name : left)
-        dir.remove(name);
+    RemoveReplaceLeftovers(exPath());
 }
 
 Status ConfigStore::loadNow() {

@@ -84,6 +84,7 @@ private slots:
     void staleTempFileGoesAtLoad_data();
     void staleTempFileGoesAtLoad();
     void replacedFilesKeepTheirOwner();
+    void replacedPageTakesTheLinkNotItsTarget();
     void fileSizeLimitFailsTheSaveOnly();
     void killedSaverLeavesAWholeVersion();
     void failedSaveKeepsThePreviousFile();
@@ -173,6 +174,8 @@ void TestConfigStore::firstRunWarnsOnceAndKeepsTheLayout() {
     next.store.LoadConfiguration();
     QCOMPARE(next.list.line(57), QStringLiteral("десятая фраза"));
     QCOMPARE(next.list.line(67), QStringLiteral("3"));
+    // A missing file was nothing to keep.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("config.ex.*")}), QStringList());
 }
 
 void TestConfigStore::hostileFilesLoadToADefinedList_data() {
@@ -462,6 +465,26 @@ void TestConfigStore::replacedFilesKeepTheirOwner() {
     QCOMPARE(st.st_mode & 0777, mode_t(0644));
 #else
     QSKIP("needs file owners");
+#endif
+}
+
+void TestConfigStore::replacedPageTakesTheLinkNotItsTarget() {
+#if defined(Q_OS_UNIX)
+    TempWorkDir dir;
+    const QString page = dir.file(QStringLiteral("temp.htm"));
+    const QString victim = dir.file(QStringLiteral("victim.txt"));
+    writeFile(victim, "not yours\n");
+    QVERIFY(QFile::setPermissions(victim, QFileDevice::Permissions(0x6600)));
+    QVERIFY(QFile::link(victim, page)); // planted where W2's page copy goes
+    QVERIFY(ReplaceFile(page, "new page", FileAccess::AsBefore).ok());
+    QCOMPARE(readFile(victim), QByteArray("not yours\n"));
+    QCOMPARE(QFile::permissions(victim), QFileDevice::Permissions(0x6600));
+    QVERIFY(!QFileInfo(page).isSymLink());
+    QCOMPARE(readFile(page), QByteArray("new page"));
+    QCOMPARE(QFile::permissions(page) & QFileDevice::Permissions(0x6666),
+             QFileDevice::Permissions(0x6644)); // a new page is readable by all
+#else
+    QSKIP("needs symbolic links");
 #endif
 }
 
