@@ -57,8 +57,10 @@ QString DiagnosticLog::droppedMessage() {
 bool DiagnosticLog::writeFile(const QByteArray& line) {
     const QString path = ProgramFile(fileName());
     QFile file(path);
-    if (!OpenForAppend(file))
+    if (!OpenForAppend(file)) {
+        m_written = -1; // this line is not in the file: the next one brings the whole run
         return false;
+    }
     // Each line is added to the end, unless the file is not the one this run wrote so far (a
     // new folder, a failed write, a file someone changed): then it gets the whole run again.
     QByteArrayView out = line;

@@ -1,6 +1,7 @@
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
 
+#include "mounts.h"
 #include "recordingalerts.h"
 #include "tempworkdir.h"
 
@@ -39,6 +40,7 @@ private slots:
     void followsTheCurrentDirectory();
     void removesThePreviousRunsFile();
     void appendsEachLineAndStopsAfterTenThousand();
+    void lineMissedOnAReadOnlyDiskComesLater();
     void writesNothingThroughWhatStandsThere_data();
     void writesNothingThroughWhatStandsThere();
 };
@@ -155,6 +157,24 @@ void TestDiagnosticLog::appendsEachLineAndStopsAfterTenThousand() {
     log.LogError(QStringLiteral("still dropped"));
     QCOMPARE(readFile(path).split('\n').size(), 10002);
     QVERIFY(alerts.messages.isEmpty());
+}
+
+void TestDiagnosticLog::lineMissedOnAReadOnlyDiskComesLater() {
+    TempWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BugsReport.txt"));
+    RecordingAlerts alerts;
+    DiagnosticLog log(
+        alerts, [] { return QTime(9, 0, 1); }, QLocale::c());
+    log.LogError(QStringLiteral("one"));
+    {
+        TestMount readOnly = TestMount::readOnly(dir.path());
+        if (!readOnly.ok())
+            QSKIP("needs root to mount the folder read-only");
+        log.LogError(QStringLiteral("two"));
+        QCOMPARE(alerts.messages, QStringList{kBroken});
+    }
+    log.LogError(QStringLiteral("three"));
+    QCOMPARE(readFile(path), QByteArray("09:00:01 one\r\n09:00:01 two\r\n09:00:01 three\r\n"));
 }
 
 void TestDiagnosticLog::writesNothingThroughWhatStandsThere_data() {
