@@ -218,11 +218,11 @@ Status ConfigStore::loadNow() {
     removeLeftovers();
 
     QFile ex(exPath());
-    if (!ex.open(QIODevice::ReadOnly))
-        return fileFailure(u"Cannot open"_s, ex);
+    if (Status s = OpenPlainForReading(ex); !s.ok())
+        return s;
     const QByteArray encoded = ex.readAll();
     if (ex.error() != QFileDevice::NoError)
-        return fileFailure(u"Cannot read"_s, ex);
+        return Status::failure(u"Cannot read %1: %2"_s.arg(exPath(), ex.errorString()));
     ex.close();
 
     QByteArray plain;

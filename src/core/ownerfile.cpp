@@ -128,6 +128,25 @@ bool OpenForAppend(QFile& file) {
     return true;
 }
 
+Status OpenPlainForReading(QFile& file) {
+    const QString path = file.fileName();
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failure(u"Cannot open"_s, path, qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failure(u"Cannot open"_s, path, u"not a plain file"_s);
+    }
+    ::fcntl(fd, F_SETFL, 0);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failure(u"Cannot open"_s, path, file.errorString());
+    }
+    return Status::success();
+}
+
 Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access) {
     IgnoreFileSizeSignal();
     const QByteArray target = QFile::encodeName(path);
@@ -192,6 +211,12 @@ Status CreatePrivateFile(QFile& file) {
 
 bool OpenForAppend(QFile& file) {
     return file.open(QIODevice::Append);
+}
+
+Status OpenPlainForReading(QFile& file) {
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(u"Cannot open"_s, file.fileName(), file.errorString());
+    return Status::success();
 }
 
 Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access) {

@@ -28,6 +28,10 @@ Status CreatePrivateFile(QFile& file);
 // is removed and a fresh file made.
 bool OpenForAppend(QFile& file);
 
+// Opens the file under `file`'s name for reading, only when it is a plain file (a fifo would
+// block, a device might never end).
+Status OpenPlainForReading(QFile& file);
+
 // Replaces the file at `path` by one holding `bytes`, through a temporary file renamed over it,
 // so a reader or a crash finds the old file or the new one, whole. The new file keeps the owner
 // and group of the file it replaces (of the folder, for a new file).

@@ -9,12 +9,15 @@
 #include "saverversions.h"
 #include "tempworkdir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <thread>
 
 #if defined(Q_OS_UNIX)
 #include <csignal>
@@ -77,6 +80,7 @@ private slots:
     void hostileFilesLoadToADefinedList();
     void randomAndHugeFilesLoadWithoutHarm();
     void failedLoadKeepsTheList();
+    void fifoAsConfigFailsTheLoadAtOnce();
     void unreadFileIsKeptBeforeTheNextSave();
     void tempFileTakesNothingThatStandsThere_data();
     void tempFileTakesNothingThatStandsThere();
@@ -253,6 +257,32 @@ void TestConfigStore::failedLoadKeepsTheList() {
     QCOMPARE(s.list.lineCount(), 68);
     // A folder is nobody's plain copy: it is left alone.
     QVERIFY(QFileInfo(dir.file(QStringLiteral("config.temp"))).isDir());
+}
+
+void TestConfigStore::fifoAsConfigFailsTheLoadAtOnce() {
+#if defined(Q_OS_UNIX)
+    TempWorkDir dir;
+    const QByteArray ex = QFile::encodeName(dir.file(QStringLiteral("config.ex")));
+    QCOMPARE(::mkfifo(ex.constData(), 0600), 0);
+    // A reader blocked on the fifo is let go after a while, so the test ends either way.
+    std::thread unblock([ex] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int fd = ::open(ex.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    Store s;
+    QElapsedTimer clock;
+    clock.start();
+    s.store.LoadConfiguration();
+    const qint64 took = clock.elapsed();
+    unblock.join();
+    QVERIFY2(took < 2000, qPrintable(QStringLiteral("start-up waited %1 ms").arg(took)));
+    QCOMPARE(s.alerts.warnings, QStringList{QStringLiteral("I/O - config.ex")});
+    QVERIFY(!QFile::exists(dir.file(QStringLiteral("config.temp"))));
+#else
+    QSKIP("needs fifos");
+#endif
 }
 
 namespace {
