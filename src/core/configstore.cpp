@@ -28,13 +28,14 @@ QString exPath() {
     return ProgramFile(u"config.ex"_s);
 }
 
-Status fileFailure(const QString& what, const QFileDevice& file) {
-    return Status::failure(u"%1 %2: %3"_s.arg(what, file.fileName(), file.errorString()));
+// A file opened from a descriptor has no name of its own, so the path is given.
+Status fileFailure(const QString& what, const QString& path, const QFileDevice& file) {
+    return Status::failure(u"%1 %2: %3"_s.arg(what, path, file.errorString()));
 }
 
-Status writeAll(QFileDevice& file, QByteArrayView bytes) {
+Status writeAll(QFileDevice& file, const QString& path, QByteArrayView bytes) {
     if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
-        return fileFailure(u"Cannot write"_s, file);
+        return fileFailure(u"Cannot write"_s, path, file);
     return Status::success();
 }
 
@@ -44,15 +45,15 @@ Status passThroughTemp(QByteArrayView bytes, QByteArray& readBack,
     QFile temp(tempPath());
     if (Status s = CreatePrivateFile(temp); !s.ok())
         return s;
-    if (Status s = writeAll(temp, bytes); !s.ok())
+    if (Status s = writeAll(temp, tempPath(), bytes); !s.ok())
         return s;
     if (between)
         between();
     if (!temp.seek(0))
-        return fileFailure(u"Cannot read"_s, temp);
+        return fileFailure(u"Cannot read"_s, tempPath(), temp);
     readBack = temp.readAll();
     if (temp.error() != QFileDevice::NoError)
-        return fileFailure(u"Cannot read"_s, temp);
+        return fileFailure(u"Cannot read"_s, tempPath(), temp);
     return Status::success();
 }
 
@@ -222,7 +223,7 @@ Status ConfigStore::loadNow() {
         return s;
     const QByteArray encoded = ex.readAll();
     if (ex.error() != QFileDevice::NoError)
-        return Status::failure(u"Cannot read %1: %2"_s.arg(exPath(), ex.errorString()));
+        return fileFailure(u"Cannot read"_s, exPath(), ex);
     ex.close();
 
     QByteArray plain;

@@ -325,7 +325,11 @@ void TestConfigStore::unreadFileIsKeptBeforeTheNextSave() {
 
     // With the disk still full the save fails; the file stays as it was.
     s.list.setLine(2, QStringLiteral("новый"));
-    QVERIFY(!s.store.SaveConfiguration().ok());
+    const Status full = s.store.SaveConfiguration();
+    QVERIFY(!full.ok());
+    // The close shows this text: it names the file that could not be written.
+    QVERIFY2(full.message().contains(dir.file(QStringLiteral("config.temp"))),
+             qPrintable(full.message()));
     QCOMPARE(readFile(dir.file(QStringLiteral("config.ex"))), original);
 
     // Space again: the save goes through, but only after the unread file was kept.
