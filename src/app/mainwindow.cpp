@@ -14,6 +14,7 @@
 #include "browser/webenginebrowser.h"
 #include "core/friendsonline.h"
 #include "core/gameaddress.h"
+#include "core/ownerfile.h"
 #include "core/programdir.h"
 #include "friends/friendslist.h"
 #include "friends/onlinemonitor.h"
@@ -211,6 +212,8 @@ void TForm1::FormCreate() {
 
     if (!DiagnosticLog::RemoveOldFile())
         m_alerts.message(u"BugRep-is nil"_s);
+    // A kill while W2's page copy was written leaves it under a temporary name.
+    RemoveReplaceLeftovers(ProgramFile(u"temp.htm"_s));
     m_store.LoadConfiguration();
     LoadAccounts();
     m_friends->LoadFriends();

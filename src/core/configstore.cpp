@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,13 +28,14 @@ QString exPath() {
     return ProgramFile(u"config.ex"_s);
 }
 
-Status fileFailure(const QString& what, const QFileDevice& file) {
-    return Status::failure(u"%1 %2: %3"_s.arg(what, file.fileName(), file.errorString()));
+// A file opened from a descriptor has no name of its own, so the path is given.
+Status fileFailure(const QString& what, const QString& path, const QFileDevice& file) {
+    return Status::failure(u"%1 %2: %3"_s.arg(what, path, file.errorString()));
 }
 
-Status writeAll(QFileDevice& file, QByteArrayView bytes) {
+Status writeAll(QFileDevice& file, const QString& path, QByteArrayView bytes) {
     if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
-        return fileFailure(u"Cannot write"_s, file);
+        return fileFailure(u"Cannot write"_s, path, file);
     return Status::success();
 }
 
@@ -45,15 +45,15 @@ Status passThroughTemp(QByteArrayView bytes, QByteArray& readBack,
     QFile temp(tempPath());
     if (Status s = CreatePrivateFile(temp); !s.ok())
         return s;
-    if (Status s = writeAll(temp, bytes); !s.ok())
+    if (Status s = writeAll(temp, tempPath(), bytes); !s.ok())
         return s;
     if (between)
         between();
     if (!temp.seek(0))
-        return fileFailure(u"Cannot read"_s, temp);
+        return fileFailure(u"Cannot read"_s, tempPath(), temp);
     readBack = temp.readAll();
     if (temp.error() != QFileDevice::NoError)
-        return fileFailure(u"Cannot read"_s, temp);
+        return fileFailure(u"Cannot read"_s, tempPath(), temp);
     return Status::success();
 }
 
@@ -210,11 +210,7 @@ Status ConfigStore::saveSteps() {
 
 void ConfigStore::removeLeftovers() {
     removeTemp();
-    QDir dir(ProgramDirectory());
-    const QStringList left = dir.entryList({ReplaceLeftoverPattern(u"config.ex"_s)},
-                                           QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString& name : left)
-        dir.remove(name);
+    RemoveReplaceLeftovers(exPath());
 }
 
 Status ConfigStore::loadNow() {
@@ -223,11 +219,11 @@ Status ConfigStore::loadNow() {
     removeLeftovers();
 
     QFile ex(exPath());
-    if (!ex.open(QIODevice::ReadOnly))
-        return fileFailure(u"Cannot open"_s, ex);
+    if (Status s = OpenPlainForReading(ex); !s.ok())
+        return s;
     const QByteArray encoded = ex.readAll();
     if (ex.error() != QFileDevice::NoError)
-        return fileFailure(u"Cannot read"_s, ex);
+        return fileFailure(u"Cannot read"_s, exPath(), ex);
     ex.close();
 
     QByteArray plain;

@@ -6,7 +6,6 @@
 #include "core/programdir.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace orvix {
 
@@ -57,13 +56,11 @@ QString DiagnosticLog::droppedMessage() {
 
 bool DiagnosticLog::writeFile(const QByteArray& line) {
     const QString path = ProgramFile(fileName());
-    const bool isNew = !QFileInfo::exists(path);
     QFile file(path);
-    IgnoreFileSizeSignal();
-    if (!file.open(QIODevice::Append))
+    if (!OpenForAppend(file)) {
+        m_written = -1; // this line is not in the file: the next one brings the whole run
         return false;
-    if (isNew)
-        GiveToFolderOwner(file);
+    }
     // Each line is added to the end, unless the file is not the one this run wrote so far (a
     // new folder, a failed write, a file someone changed): then it gets the whole run again.
     QByteArrayView out = line;

@@ -1,5 +1,6 @@
 #include "core/ownerfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -91,6 +92,61 @@ Status CreatePrivateFile(QFile& file) {
     return Status::success();
 }
 
+bool OpenForAppend(QFile& file) {
+    IgnoreFileSizeSignal();
+    const QByteArray name = QFile::encodeName(file.fileName());
+    int fd = ::open(name.constData(),
+                    O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = ELOOP;
+    }
+    if (fd < 0 && errno != ENOENT) {
+        if (errno != ELOOP && errno != ENXIO)
+            return false;
+        if (::lstat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode) ||
+            ::unlink(name.constData()) != 0)
+            return false;
+    }
+    if (fd < 0) {
+        fd = ::open(name.constData(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        uid_t uid;
+        gid_t gid;
+        if (folderOwner(file.fileName(), uid, gid))
+            giveTo(fd, uid, gid);
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND); // a plain file: writes may wait for the disk
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+Status OpenPlainForReading(QFile& file) {
+    const QString path = file.fileName();
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failure(u"Cannot open"_s, path, qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failure(u"Cannot open"_s, path, u"not a plain file"_s);
+    }
+    ::fcntl(fd, F_SETFL, 0);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failure(u"Cannot open"_s, path, file.errorString());
+    }
+    return Status::success();
+}
+
 Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access) {
     IgnoreFileSizeSignal();
     const QByteArray target = QFile::encodeName(path);
@@ -130,13 +186,6 @@ Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access)
     return Status::success();
 }
 
-void GiveToFolderOwner(QFileDevice& file) {
-    uid_t uid;
-    gid_t gid;
-    if (file.handle() >= 0 && folderOwner(file.fileName(), uid, gid))
-        giveTo(file.handle(), uid, gid);
-}
-
 bool HardLink(const QString& from, const QString& to) {
     return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
@@ -160,6 +209,16 @@ Status CreatePrivateFile(QFile& file) {
     return Status::success();
 }
 
+bool OpenForAppend(QFile& file) {
+    return file.open(QIODevice::Append);
+}
+
+Status OpenPlainForReading(QFile& file) {
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(u"Cannot open"_s, file.fileName(), file.errorString());
+    return Status::success();
+}
+
 Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
@@ -171,8 +230,6 @@ Status ReplaceFile(const QString& path, QByteArrayView bytes, FileAccess access)
     return Status::success();
 }
 
-void GiveToFolderOwner(QFileDevice&) {}
-
 bool HardLink(const QString&, const QString&) {
     return false;
 }
@@ -183,6 +240,15 @@ void IgnoreFileSizeSignal() {}
 
 QString ReplaceLeftoverPattern(const QString& fileName) {
     return fileName + u".tmp-??????"_s;
+}
+
+void RemoveReplaceLeftovers(const QString& path) {
+    const QFileInfo info(path);
+    QDir dir = info.absoluteDir();
+    const QStringList left = dir.entryList({ReplaceLeftoverPattern(info.fileName())},
+                                           QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : left)
+        dir.remove(name);
 }
 
 } // namespace orvix

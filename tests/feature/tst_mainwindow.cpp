@@ -48,6 +48,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void firstRunShowsTheShellAndWarns();
+    void startUpRemovesPageCopiesAKillLeft();
     void startUpAppliesSavedSettings_data();
     void startUpAppliesSavedSettings();
     void startUpLoadsFriendsAndChecksThemWhenSaved_data();
@@ -93,6 +94,24 @@ void TestMainWindow::firstRunShowsTheShellAndWarns() {
     QCOMPARE(window.settings().XPLabel10->text(), QStringLiteral("00"));
     for (const char* name : {"WebB", "ToolBar1", "PanelMenu", "XPLabel4", "MM"})
         QVERIFY2(window.findChild<QObject*>(QString::fromLatin1(name)), name);
+}
+
+void TestMainWindow::startUpRemovesPageCopiesAKillLeft() {
+    TempWorkDir dir;
+    // What a kill while W2's page copy was written leaves, and names that are not such.
+    const QStringList left{u"temp.htm.tmp-a1B2c3"_s, u"temp.htm.tmp-ZZZZZZ"_s};
+    const QStringList others{u"temp.htm.tmp-1234567"_s, u"my.temp.htm.tmp-abcdef"_s};
+    for (const QString& name : left + others) {
+        QFile f(dir.file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html>");
+    }
+    RecordingAlerts alerts;
+    TForm1 window(profile(), m_hosts, &alerts);
+    for (const QString& name : left)
+        QVERIFY2(!QFile::exists(dir.file(name)), qPrintable(name));
+    for (const QString& name : others)
+        QVERIFY2(QFile::exists(dir.file(name)), qPrintable(name));
 }
 
 void TestMainWindow::startUpAppliesSavedSettings_data() {

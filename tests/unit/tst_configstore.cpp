@@ -9,12 +9,15 @@
 #include "saverversions.h"
 #include "tempworkdir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <thread>
 
 #if defined(Q_OS_UNIX)
 #include <csignal>
@@ -77,6 +80,7 @@ private slots:
     void hostileFilesLoadToADefinedList();
     void randomAndHugeFilesLoadWithoutHarm();
     void failedLoadKeepsTheList();
+    void fifoAsConfigFailsTheLoadAtOnce();
     void unreadFileIsKeptBeforeTheNextSave();
     void tempFileTakesNothingThatStandsThere_data();
     void tempFileTakesNothingThatStandsThere();
@@ -84,6 +88,7 @@ private slots:
     void staleTempFileGoesAtLoad_data();
     void staleTempFileGoesAtLoad();
     void replacedFilesKeepTheirOwner();
+    void replacedPageTakesTheLinkNotItsTarget();
     void fileSizeLimitFailsTheSaveOnly();
     void killedSaverLeavesAWholeVersion();
     void failedSaveKeepsThePreviousFile();
@@ -173,6 +178,8 @@ void TestConfigStore::firstRunWarnsOnceAndKeepsTheLayout() {
     next.store.LoadConfiguration();
     QCOMPARE(next.list.line(57), QStringLiteral("десятая фраза"));
     QCOMPARE(next.list.line(67), QStringLiteral("3"));
+    // A missing file was nothing to keep.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("config.ex.*")}), QStringList());
 }
 
 void TestConfigStore::hostileFilesLoadToADefinedList_data() {
@@ -252,6 +259,32 @@ void TestConfigStore::failedLoadKeepsTheList() {
     QVERIFY(QFileInfo(dir.file(QStringLiteral("config.temp"))).isDir());
 }
 
+void TestConfigStore::fifoAsConfigFailsTheLoadAtOnce() {
+#if defined(Q_OS_UNIX)
+    TempWorkDir dir;
+    const QByteArray ex = QFile::encodeName(dir.file(QStringLiteral("config.ex")));
+    QCOMPARE(::mkfifo(ex.constData(), 0600), 0);
+    // A reader blocked on the fifo is let go after a while, so the test ends either way.
+    std::thread unblock([ex] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int fd = ::open(ex.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    Store s;
+    QElapsedTimer clock;
+    clock.start();
+    s.store.LoadConfiguration();
+    const qint64 took = clock.elapsed();
+    unblock.join();
+    QVERIFY2(took < 2000, qPrintable(QStringLiteral("start-up waited %1 ms").arg(took)));
+    QCOMPARE(s.alerts.warnings, QStringList{QStringLiteral("I/O - config.ex")});
+    QVERIFY(!QFile::exists(dir.file(QStringLiteral("config.temp"))));
+#else
+    QSKIP("needs fifos");
+#endif
+}
+
 namespace {
 
 QStringList unreadCopies(const QString& dir) {
@@ -292,7 +325,11 @@ void TestConfigStore::unreadFileIsKeptBeforeTheNextSave() {
 
     // With the disk still full the save fails; the file stays as it was.
     s.list.setLine(2, QStringLiteral("новый"));
-    QVERIFY(!s.store.SaveConfiguration().ok());
+    const Status full = s.store.SaveConfiguration();
+    QVERIFY(!full.ok());
+    // The close shows this text: it names the file that could not be written.
+    QVERIFY2(full.message().contains(dir.file(QStringLiteral("config.temp"))),
+             qPrintable(full.message()));
     QCOMPARE(readFile(dir.file(QStringLiteral("config.ex"))), original);
 
     // Space again: the save goes through, but only after the unread file was kept.
@@ -462,6 +499,26 @@ void TestConfigStore::replacedFilesKeepTheirOwner() {
     QCOMPARE(st.st_mode & 0777, mode_t(0644));
 #else
     QSKIP("needs file owners");
+#endif
+}
+
+void TestConfigStore::replacedPageTakesTheLinkNotItsTarget() {
+#if defined(Q_OS_UNIX)
+    TempWorkDir dir;
+    const QString page = dir.file(QStringLiteral("temp.htm"));
+    const QString victim = dir.file(QStringLiteral("victim.txt"));
+    writeFile(victim, "not yours\n");
+    QVERIFY(QFile::setPermissions(victim, QFileDevice::Permissions(0x6600)));
+    QVERIFY(QFile::link(victim, page)); // planted where W2's page copy goes
+    QVERIFY(ReplaceFile(page, "new page", FileAccess::AsBefore).ok());
+    QCOMPARE(readFile(victim), QByteArray("not yours\n"));
+    QCOMPARE(QFile::permissions(victim), QFileDevice::Permissions(0x6600));
+    QVERIFY(!QFileInfo(page).isSymLink());
+    QCOMPARE(readFile(page), QByteArray("new page"));
+    QCOMPARE(QFile::permissions(page) & QFileDevice::Permissions(0x6666),
+             QFileDevice::Permissions(0x6644)); // a new page is readable by all
+#else
+    QSKIP("needs symbolic links");
 #endif
 }
 

@@ -1,11 +1,21 @@
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
 
+#include "mounts.h"
 #include "recordingalerts.h"
 #include "tempworkdir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+#include <thread>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace orvix;
 
@@ -30,6 +40,9 @@ private slots:
     void followsTheCurrentDirectory();
     void removesThePreviousRunsFile();
     void appendsEachLineAndStopsAfterTenThousand();
+    void lineMissedOnAReadOnlyDiskComesLater();
+    void writesNothingThroughWhatStandsThere_data();
+    void writesNothingThroughWhatStandsThere();
 };
 
 void TestDiagnosticLog::longTimeFormatHasNoZone_data() {
@@ -144,6 +157,83 @@ void TestDiagnosticLog::appendsEachLineAndStopsAfterTenThousand() {
     log.LogError(QStringLiteral("still dropped"));
     QCOMPARE(readFile(path).split('\n').size(), 10002);
     QVERIFY(alerts.messages.isEmpty());
+}
+
+void TestDiagnosticLog::lineMissedOnAReadOnlyDiskComesLater() {
+    TempWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BugsReport.txt"));
+    RecordingAlerts alerts;
+    DiagnosticLog log(
+        alerts, [] { return QTime(9, 0, 1); }, QLocale::c());
+    log.LogError(QStringLiteral("one"));
+    {
+        TestMount readOnly = TestMount::readOnly(dir.path());
+        if (!readOnly.ok())
+            QSKIP("needs root to mount the folder read-only");
+        log.LogError(QStringLiteral("two"));
+        QCOMPARE(alerts.messages, QStringList{kBroken});
+    }
+    log.LogError(QStringLiteral("three"));
+    QCOMPARE(readFile(path), QByteArray("09:00:01 one\r\n09:00:01 two\r\n09:00:01 three\r\n"));
+}
+
+void TestDiagnosticLog::writesNothingThroughWhatStandsThere_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("a link to another file") << false;
+    QTest::newRow("a fifo nobody reads") << true;
+}
+
+void TestDiagnosticLog::writesNothingThroughWhatStandsThere() {
+#if !defined(Q_OS_UNIX)
+    QSKIP("needs symbolic links and fifos");
+#else
+    QFETCH(bool, fifo);
+    TempWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BugsReport.txt"));
+    const QByteArray name = QFile::encodeName(path);
+    const QString other = dir.file(QStringLiteral("other.txt"));
+    {
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not the log\n");
+    }
+    RecordingAlerts alerts;
+    DiagnosticLog log(
+        alerts, [] { return QTime(9, 0, 1); }, QLocale::c());
+    log.LogError(QStringLiteral("one"));
+    // Planted after the run's first line, while the program runs.
+    QVERIFY(QFile::remove(path));
+    if (fifo)
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(other, path));
+
+    // A writer blocked on the fifo is let go after a while, so the test ends either way.
+    std::thread unblock;
+    if (fifo)
+        unblock = std::thread([name] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                ::close(fd);
+            }
+        });
+    QElapsedTimer clock;
+    clock.start();
+    log.LogError(QStringLiteral("two"));
+    const qint64 took = clock.elapsed();
+    if (unblock.joinable())
+        unblock.join();
+
+    QVERIFY2(took < 2000, qPrintable(QStringLiteral("the log waited %1 ms").arg(took)));
+    QCOMPARE(readFile(other), QByteArray("not the log\n"));
+    struct stat st {};
+    QCOMPARE(::lstat(name.constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(readFile(path), QByteArray("09:00:01 one\r\n09:00:01 two\r\n"));
+    QVERIFY(alerts.messages.isEmpty());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDiagnosticLog)
