@@ -273,11 +273,12 @@ struct WorldServer::Impl {
             res = serveInspection(state, log, req);
         } else {
             log.append(req);
+            // The generated pages first: the network routes answer the rest of /hostile/.
+            if (serveHostilePage(req, res))
+                return copyResponse(res, out);
             if (serveHostileNet(hosts, req, out))
                 return;
             GameContext ctx{state, hosts};
-            if (serveHostilePage(req, res))
-                return copyResponse(res, out);
             switch (hosts.kindOf(req.host)) {
             case HostKind::Main:
                 res = serveGameHost(ctx, req, HostKind::Main);
