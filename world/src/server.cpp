@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "delays.h"
 #include "gamehost.h"
 #include "observer.h"
 #include "request.h"
@@ -264,6 +265,8 @@ struct WorldServer::Impl {
         }
         req.body = in.body;
         resolveTarget(req);
+        if (WorldResponse knob; serveDelays(req, knob))
+            return copyResponse(knob, out);
 
         std::lock_guard lock(mutex);
         WorldResponse res;
