@@ -11,6 +11,7 @@
 #include "app/httpclient.h"
 #include "app/settingspanel.h"
 #include "battle/battlechat.h"
+#include "browser/freshdocuments.h"
 #include "browser/webenginebrowser.h"
 #include "core/gameaddress.h"
 #include "core/programdir.h"
@@ -163,6 +164,18 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     // Setting the box from code runs the handler exactly when its state changes.
     connect(m_settings->Check3, &QCheckBox::toggled, this, &TForm1::Check3Click);
     m_webB->setNewWindowHandler([this] { return WebBNewWindow2(); });
+    m_webB->watchLoginForm(m_nav.MainServerBase() + u"enter.pl"_s);
+    connect(m_webB, &Browser::LoginFormSubmitted, this,
+            [this](const QString& login) { m_accounts->setOwnLogin(login); });
+    // The game's pages and frames always come from the server (the game asks browsers to keep
+    // them for ten minutes).
+    QString domain = m_hosts.main;
+    if (domain.startsWith(u"www."_s))
+        domain = domain.mid(4);
+    m_freshDocuments = new FreshGameDocuments(
+        {m_hosts.main, domain, m_hosts.ysmer, m_hosts.krall, m_hosts.bruvik}, this);
+    for (WebEngineBrowser* b : {m_webB, m_webRuk})
+        b->page()->setUrlRequestInterceptor(m_freshDocuments);
     WatchEscKey();
 
     resize(602, 537);
@@ -176,8 +189,10 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
 
 TForm1::~TForm1() {
     // W2 outlives this window in some callers: it must not call into what is gone.
-    if (m_w2)
+    if (m_w2) {
         m_w2->attach({});
+        m_w2->WebB2()->page()->setUrlRequestInterceptor(nullptr);
+    }
 }
 
 Browser& TForm1::WebB() {
@@ -288,6 +303,7 @@ void TForm1::setSecondWindow(TForm2* w2) {
     if (!w2)
         return;
     w2->attach({&m_config, &m_log, m_info, m_friends});
+    w2->WebB2()->page()->setUrlRequestInterceptor(m_freshDocuments);
     delete m_characterPages;
     m_characterPages = new CharacterPages(*w2, *m_http, m_hosts, m_log, this);
     w2->CheckCharacterPage = [pages = m_characterPages](const QString& html) {

@@ -60,6 +60,8 @@ signals:
     void NavigateComplete2(const QString& address);
     void DocumentComplete(const QString& address);
     void DownloadComplete();
+    // The game's own login form was submitted in this browser, with this login name.
+    void LoginFormSubmitted(const QString& login);
 
 protected:
     Browser* newWindowTarget() const { return m_newWindow ? m_newWindow() : nullptr; }

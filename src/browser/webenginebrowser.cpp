@@ -1,5 +1,6 @@
 #include "browser/webenginebrowser.h"
 
+#include "browser/loginwatch.h"
 #include "core/domtree.h"
 #include "core/wire.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -81,9 +83,20 @@ protected:
 
     QWebEnginePage* createWindow(WebWindowType) override {
         emit m_owner->NewWindow2(QString());
-        if (Browser* target = m_owner->newWindowTarget())
+        if (Browser* target = m_owner->newWindowTarget()) {
+            // Another browser becomes the new window itself, so the request reaches the server
+            // whole (a form's post with its body).
+            if (auto* other = qobject_cast<WebEngineBrowser*>(target); other && other != m_owner)
+                return other->takeNewWindow();
             return new RedirectPage(profile(), target);
+        }
         return m_owner->openNewWindow();
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString& source) override {
+        if (!m_owner->m_loginWatch || !m_owner->m_loginWatch->take(message))
+            QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
 private:
@@ -111,8 +124,17 @@ QWebEnginePage* WebEngineBrowser::page() {
         return m_page;
     m_page = new GamePage(m_profile, this);
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    // Navigate complete: once per committed top-level navigation, the address shown before
+    // too (a reload, the same address again). A failed load counts when its error page is in.
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& i) {
+        if (i.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+            (i.status() == QWebEngineLoadingInfo::LoadFailedStatus && i.isErrorPage()))
+            emit NavigateComplete2(LocationURL());
+    });
+    // A move within the document (an anchor, a script's history entry) loads nothing.
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
+        if (!m_loading)
+            emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
         m_loading = false;
@@ -129,11 +151,16 @@ void WebEngineBrowser::Navigate(const QString& address) {
 }
 
 void WebEngineBrowser::Navigate(const QString& address, int flags, const QString& frame) {
-    Q_UNUSED(flags); // frame loads always bypass the cache
-    if (frame.isEmpty())
-        page()->load(WireUrl(address));
-    else
+    // Frame loads always bypass the cache.
+    if (!frame.isEmpty()) {
         loadInFrame(frame, address, nullptr);
+        return;
+    }
+    QWebEngineHttpRequest request(WireUrl(address));
+    // The engine's cache takes this request header as "fetch from the server".
+    if (flags & NoReadFromCache)
+        request.setHeader("Cache-Control", "no-cache");
+    page()->load(request);
 }
 
 void WebEngineBrowser::Navigate2(const QString& address, const QString& frame,
@@ -231,6 +258,17 @@ void WebEngineBrowser::pollFrameLoads(std::function<void()> then, QDeadlineTimer
             else
                 then();
         });
+}
+
+QWebEnginePage* WebEngineBrowser::takeNewWindow() {
+    // The engine puts the new window's contents into this page; what it showed goes.
+    return page();
+}
+
+void WebEngineBrowser::watchLoginForm(const QString& entryAddress) {
+    delete m_loginWatch;
+    m_loginWatch = new LoginFormWatch(page(), entryAddress, this);
+    connect(m_loginWatch, &LoginFormWatch::submitted, this, &Browser::LoginFormSubmitted);
 }
 
 QWebEnginePage* WebEngineBrowser::openNewWindow() {

@@ -13,6 +13,7 @@ class QWidget;
 namespace orvix {
 
 class GamePage;
+class LoginFormWatch;
 
 // The browser on Qt WebEngine. A visible browser owns a view; a hidden one only a page, made on
 // first use, so browsers that may never load anything cost nothing.
@@ -44,11 +45,15 @@ public:
     static constexpr int kTimeoutMs = 15000;
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
+    // Reports the game's own login form submitted in this browser (LoginFormSubmitted).
+    void watchLoginForm(const QString& entryAddress);
+
 private:
     friend class GamePage;
     void loadInFrame(const QString& frame, const QString& address, const QByteArray* body);
     void pollFrameLoads(std::function<void()> then, QDeadlineTimer deadline);
     QWebEnginePage* openNewWindow();
+    QWebEnginePage* takeNewWindow();
 
     QWebEngineProfile* m_profile;
     QPointer<QWebEngineView> m_view;
@@ -56,6 +61,7 @@ private:
     bool m_loading = false;
     bool m_loaded = false; // a first load has finished
     int m_timeoutMs = kTimeoutMs;
+    LoginFormWatch* m_loginWatch = nullptr;
 };
 
 } // namespace orvix
