@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWebEngineProfile>
 
 namespace orvix {
 
@@ -172,10 +173,12 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     QString domain = m_hosts.main;
     if (domain.startsWith(u"www."_s))
         domain = domain.mid(4);
+    // Set on the profile, so it also holds for W2, for the windows pages open and for a page
+    // that the engine gives a new window's contents.
     m_freshDocuments = new FreshGameDocuments(
         {m_hosts.main, domain, m_hosts.ysmer, m_hosts.krall, m_hosts.bruvik}, this);
-    for (WebEngineBrowser* b : {m_webB, m_webRuk})
-        b->page()->setUrlRequestInterceptor(m_freshDocuments);
+    m_profile = profile;
+    m_profile->setUrlRequestInterceptor(m_freshDocuments);
     WatchEscKey();
 
     resize(602, 537);
@@ -189,10 +192,10 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
 
 TForm1::~TForm1() {
     // W2 outlives this window in some callers: it must not call into what is gone.
-    if (m_w2) {
+    if (m_w2)
         m_w2->attach({});
-        m_w2->WebB2()->page()->setUrlRequestInterceptor(nullptr);
-    }
+    // The profile may serve another window after this one.
+    m_profile->setUrlRequestInterceptor(nullptr);
 }
 
 Browser& TForm1::WebB() {
@@ -303,7 +306,6 @@ void TForm1::setSecondWindow(TForm2* w2) {
     if (!w2)
         return;
     w2->attach({&m_config, &m_log, m_info, m_friends});
-    w2->WebB2()->page()->setUrlRequestInterceptor(m_freshDocuments);
     delete m_characterPages;
     m_characterPages = new CharacterPages(*w2, *m_http, m_hosts, m_log, this);
     w2->CheckCharacterPage = [pages = m_characterPages](const QString& html) {

@@ -142,6 +142,7 @@ private:
     BattleChatPanel* m_battle;
     CharacterPages* m_characterPages = nullptr;
     FreshGameDocuments* m_freshDocuments = nullptr;
+    QWebEngineProfile* m_profile = nullptr;
     ClickLabel* m_label7 = nullptr;
     FriendsOnline* m_online = nullptr;
     QTimer m_timerEsc;

@@ -36,7 +36,8 @@ QString DisplayAddress(QStringView address) {
                 const auto byte = static_cast<unsigned char>(hi * 16 + lo);
                 const char raw = static_cast<char>(byte);
                 const QString letter = cp1251::decode(QByteArrayView(&raw, 1));
-                if (byte > 0x7F && letter.size() == 1 &&
+                // A blank goes out as "%20" again, so it may be shown as one too.
+                if ((byte > 0x7F || byte == ' ') && letter.size() == 1 &&
                     cp1251::encodeChar(letter[0].unicode()) == raw) {
                     out += letter;
                     i += 2;

@@ -5,9 +5,9 @@
 
 namespace orvix {
 
-// An address as a person reads it: the percent-escaped Windows-1251 letters of its query shown
-// as the letters they are. Only escapes that turn back into the same byte are shown as letters,
-// so the shown address, loaded again, sends the same bytes; ASCII escapes (%26, %20...) stay.
+// An address as a person reads it: the percent-escaped Windows-1251 letters and blanks of its
+// query shown as they are. Only escapes that go out as the same byte again are shown so, so the
+// shown address, loaded again, sends the same bytes; other ASCII escapes (%26, %3D...) stay.
 QString DisplayAddress(QStringView address);
 
 // An address typed by a person: without a scheme it gets "http://", as the old browser did.

@@ -134,6 +134,7 @@ private:
     std::unique_ptr<TempWorkDir> m_dir;
     Hosts m_hosts;
     RecordingAlerts m_alerts;
+    std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<TForm1> m_window;
     std::unique_ptr<TForm2> m_w2;
 };
@@ -157,8 +158,10 @@ void TestW2Follows::init() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(ConfigStore::EncodeFile(cp1251::encode(seed.text())));
     f.close();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    // A profile of its own for each test: no cache or cookie of an earlier test helps or hurts.
+    m_profile = std::make_unique<QWebEngineProfile>();
+    m_window = std::make_unique<TForm1>(m_profile.get(), m_hosts, &m_alerts);
+    m_w2 = std::make_unique<TForm2>(m_profile.get());
     m_window->setSecondWindow(m_w2.get());
     m_window->show();
 }
@@ -167,6 +170,7 @@ void TestW2Follows::cleanup() {
     m_knobs->clear();
     m_window.reset();
     m_w2.reset();
+    m_profile.reset();
     m_dir.reset();
 }
 
@@ -390,8 +394,10 @@ void TestW2Follows::addressFieldShowsCyrillic() {
         requestsTo(m_world, again, m_hosts.main, u"/inf.pl"_s).first().value(u"query"_s).toString(),
         u"login=%C2%E0%F1%FF"_s);
     // For a picture of W2 (scripts/w2shot.sh): hold the window a while.
-    if (const int hold = qEnvironmentVariableIntValue("ORVIX_W2_SHOT_HOLD_MS"); hold > 0)
+    if (const int hold = qEnvironmentVariableIntValue("ORVIX_W2_SHOT_HOLD_MS"); hold > 0) {
+        qInfo("W2 held for a picture");
         QTest::qWait(hold);
+    }
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestW2Follows)
