@@ -11,7 +11,7 @@ namespace world {
 // that rule's requests; at most a minute); "times=K" limits the rule to the
 // next K matching requests. "/__world/delay?clear=1" drops
 // every rule and lets held requests go. "/__world/held" tells how many
-// requests are being held right now. Any game host also serves
+// requests are being held right now. Every host also serves
 // "/__race/postwindow.html", a page whose form posts into a new window.
 //
 // Returns true when the request was one of those knobs (then `res` is its
