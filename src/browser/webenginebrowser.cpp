@@ -124,23 +124,31 @@ QWebEnginePage* WebEngineBrowser::page() {
         return m_page;
     m_page = new GamePage(m_profile, this);
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
-    // Navigate complete: once per committed top-level navigation, the address shown before
-    // too (a reload, the same address again). A failed load counts when its error page is in.
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& i) {
-        if (i.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
-            (i.status() == QWebEngineLoadingInfo::LoadFailedStatus && i.isErrorPage()))
-            emit NavigateComplete2(LocationURL());
-    });
-    // A move within the document (an anchor, a script's history entry) loads nothing.
-    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (!m_loading)
-            emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
-    });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
         m_loading = false;
         m_loaded = true;
+    });
+    // The engine reports each finished load with loadFinished, then loadingChanged. Navigate
+    // complete comes once per committed top-level navigation, the address shown before too (a
+    // reload, the same address again), ahead of document complete; a committed page may be a
+    // server's error page or the engine's own.
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& i) {
+        if (i.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        if (i.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+            (i.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+             (i.isErrorPage() || i.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)))
+            emit NavigateComplete2(LocationURL());
         emit DocumentComplete(LocationURL());
         emit DownloadComplete();
+    });
+    // A jump to an anchor of the page shown loads nothing. (Not any address change: under load
+    // a new page's address can come in before its load is reported as started.)
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        const QUrl before = std::exchange(m_shownUrl, url);
+        if (!m_loading && url != before && url.hasFragment() &&
+            url.adjusted(QUrl::RemoveFragment) == before.adjusted(QUrl::RemoveFragment))
+            emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
     });
     connect(m_page, &QWebEnginePage::linkHovered, this, &Browser::StatusTextChange);
     return m_page;

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
 
 class QWebEnginePage;
@@ -62,6 +63,7 @@ private:
     bool m_loaded = false; // a first load has finished
     int m_timeoutMs = kTimeoutMs;
     LoginFormWatch* m_loginWatch = nullptr;
+    QUrl m_shownUrl;
 };
 
 } // namespace orvix

@@ -70,6 +70,7 @@ void CharacterPages::navigationStarts(const QString& address) {
         m_ownCopyLoad.clear();
         return;
     }
+    m_ownCopyLoad.clear(); // overtaken before it started
     // Whatever the player or a page starts after a character page wins over its copy.
     if (m_copyPending) {
         m_copyPending = false;

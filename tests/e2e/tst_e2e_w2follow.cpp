@@ -119,7 +119,8 @@ private:
         QTest::keyClick(m_w2->UrlEdit, Qt::Key_Return);
     }
     // The copy of a character page is in: the local file, with its summary, the field following.
-    bool copyShown(int timeoutMs = 20000) {
+    // Generous: a copy made anew takes a load, a fetch of the game page, a photo and a load.
+    bool copyShown(int timeoutMs = 45000) {
         return QTest::qWaitFor(
             [&] {
                 return m_w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
@@ -191,6 +192,11 @@ void TestW2Follows::sameAddressAgainCompletesANavigation() {
     openInW2(log);
     QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), log, 15000);
     QSignalSpy complete(m_w2->WebB2(), &Browser::NavigateComplete2);
+    // Each load: navigate complete first, then document complete.
+    QString order;
+    QObject guard;
+    connect(m_w2->WebB2(), &Browser::NavigateComplete2, &guard, [&order] { order += u'N'; });
+    connect(m_w2->WebB2(), &Browser::DocumentComplete, &guard, [&order] { order += u'D'; });
     m_window->settings().RB[2]->setChecked(true); // "Tarvo"
     const int since = m_world.lastSeq();
     if (byButton)
@@ -201,6 +207,7 @@ void TestW2Follows::sameAddressAgainCompletesANavigation() {
                               15000);
     QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/logs.pl"_s).size(), 2);
     QCOMPARE(complete.size(), 2); // the log again, then the analyser
+    QTRY_COMPARE_WITH_TIMEOUT(order, u"NDND"_s, 15000);
 }
 
 // The player goes elsewhere while the copy waits for its photo: the copy never comes.
