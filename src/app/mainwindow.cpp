@@ -11,6 +11,7 @@
 #include "app/httpclient.h"
 #include "app/settingspanel.h"
 #include "battle/battlechat.h"
+#include "browser/freshdocuments.h"
 #include "browser/webenginebrowser.h"
 #include "core/friendsonline.h"
 #include "core/gameaddress.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWebEngineProfile>
 
 namespace orvix {
 
@@ -169,6 +171,20 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     m_webB->setNewWindowHandler([this] { return WebBNewWindow2(); });
     for (WebEngineBrowser* b : {m_webB, m_webChat, m_webOnC, m_webRuk})
         connect(b, &Browser::LogMessage, this, &TForm1::logBrowserMessage);
+    m_webB->watchLoginForm(m_nav.MainServerBase() + u"enter.pl"_s);
+    connect(m_webB, &Browser::LoginFormSubmitted, this,
+            [this](const QString& login) { m_accounts->setOwnLogin(login); });
+    // The game's pages and frames always come from the server (the game asks browsers to keep
+    // them for ten minutes).
+    QString domain = m_hosts.main;
+    if (domain.startsWith(u"www."_s))
+        domain = domain.mid(4);
+    // Set on the profile, so it also holds for W2, for the windows pages open and for a page
+    // that the engine gives a new window's contents.
+    m_freshDocuments = new FreshGameDocuments(
+        {m_hosts.main, domain, m_hosts.ysmer, m_hosts.krall, m_hosts.bruvik}, this);
+    m_profile = profile;
+    m_profile->setUrlRequestInterceptor(m_freshDocuments);
     WatchEscKey();
 
     resize(602, 537);
@@ -184,6 +200,8 @@ TForm1::~TForm1() {
     // W2 outlives this window in some callers: it must not call into what is gone.
     if (m_w2)
         m_w2->attach({});
+    // The profile may serve another window after this one.
+    m_profile->setUrlRequestInterceptor(nullptr);
 }
 
 Browser& TForm1::WebB() {

@@ -40,6 +40,7 @@ class FriendsOnline;
 class InfoLinks;
 class BattleChatPanel;
 class CharacterPages;
+class FreshGameDocuments;
 
 // The main window: the game in WebB, the menu bar strip above it, and the start-up and shut-down
 // of the program.
@@ -143,6 +144,8 @@ private:
     InfoLinks* m_info;
     BattleChatPanel* m_battle;
     CharacterPages* m_characterPages = nullptr;
+    FreshGameDocuments* m_freshDocuments = nullptr;
+    QWebEngineProfile* m_profile = nullptr;
     ClickLabel* m_label7 = nullptr;
     FriendsOnline* m_online = nullptr;
     QTimer m_timerEsc;

@@ -63,6 +63,8 @@ signals:
     void DownloadComplete();
     // Something went wrong inside the browser that the diagnostic log should show.
     void LogMessage(const QString& message);
+    // The game's own login form was submitted in this browser, with this login name.
+    void LoginFormSubmitted(const QString& login);
 
 protected:
     Browser* newWindowTarget() const { return m_newWindow ? m_newWindow() : nullptr; }

@@ -3,6 +3,7 @@
 #include "browser/pagedialogs.h"
 #include "browser/pagewindows.h"
 
+#include "browser/loginwatch.h"
 #include "core/domtree.h"
 #include "core/pagetext.h"
 #include "core/wire.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -98,8 +100,13 @@ protected:
 
     QWebEnginePage* createWindow(WebWindowType) override {
         emit m_owner->NewWindow2(QString());
-        if (Browser* target = m_owner->newWindowTarget())
+        if (Browser* target = m_owner->newWindowTarget()) {
+            // Another browser becomes the new window itself, so the request reaches the server
+            // whole (a form's post with its body).
+            if (auto* other = qobject_cast<WebEngineBrowser*>(target); other && other != m_owner)
+                return other->takeNewWindow();
             return m_windows.redirectTo(target);
+        }
         return m_windows.letThrough();
     }
 
@@ -110,6 +117,12 @@ protected:
     bool javaScriptPrompt(const QUrl&, const QString& text, const QString& value,
                           QString* result) override {
         return m_dialogs.prompt(text, value, result);
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString& source) override {
+        if (!m_owner->m_loginWatch || !m_owner->m_loginWatch->take(message))
+            QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
 private:
@@ -141,14 +154,31 @@ QWebEnginePage* WebEngineBrowser::page() {
     installFrameAddressScript();
     watchRenderer();
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
-    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
-    });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
         m_loading = false;
         m_loaded = true;
+    });
+    // The engine reports each finished load with loadFinished, then loadingChanged. Navigate
+    // complete comes once per committed top-level navigation, the address shown before too (a
+    // reload, the same address again), ahead of document complete; a committed page may be a
+    // server's error page or the engine's own.
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& i) {
+        if (i.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        if (i.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+            (i.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+             (i.isErrorPage() || i.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)))
+            emit NavigateComplete2(LocationURL());
         emit DocumentComplete(LocationURL());
         emit DownloadComplete();
+    });
+    // A jump to an anchor of the page shown loads nothing. (Not any address change: under load
+    // a new page's address can come in before its load is reported as started.)
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        const QUrl before = std::exchange(m_shownUrl, url);
+        if (!m_loading && url != before && url.hasFragment() &&
+            url.adjusted(QUrl::RemoveFragment) == before.adjusted(QUrl::RemoveFragment))
+            emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
     });
     connect(m_page, &QWebEnginePage::linkHovered, this, &Browser::StatusTextChange);
     return m_page;
@@ -159,11 +189,16 @@ void WebEngineBrowser::Navigate(const QString& address) {
 }
 
 void WebEngineBrowser::Navigate(const QString& address, int flags, const QString& frame) {
-    Q_UNUSED(flags); // frame loads always bypass the cache
-    if (frame.isEmpty())
-        page()->load(WireUrl(address));
-    else
+    // Frame loads always bypass the cache.
+    if (!frame.isEmpty()) {
         loadInFrame(frame, address, nullptr);
+        return;
+    }
+    QWebEngineHttpRequest request(WireUrl(address));
+    // The engine's cache takes this request header as "fetch from the server".
+    if (flags & NoReadFromCache)
+        request.setHeader("Cache-Control", "no-cache");
+    page()->load(request);
 }
 
 void WebEngineBrowser::Navigate2(const QString& address, const QString& frame,
@@ -277,6 +312,17 @@ void WebEngineBrowser::pollFrameLoads(std::function<void()> then, QDeadlineTimer
             else
                 then();
         });
+}
+
+QWebEnginePage* WebEngineBrowser::takeNewWindow() {
+    // The engine puts the new window's contents into this page; what it showed goes.
+    return page();
+}
+
+void WebEngineBrowser::watchLoginForm(const QString& entryAddress) {
+    delete m_loginWatch;
+    m_loginWatch = new LoginFormWatch(page(), entryAddress, this);
+    connect(m_loginWatch, &LoginFormWatch::submitted, this, &Browser::LoginFormSubmitted);
 }
 
 // ---- Frames of another origin ----

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
 
 class QWebEnginePage;
@@ -14,6 +15,7 @@ class QWidget;
 namespace orvix {
 
 class GamePage;
+class LoginFormWatch;
 
 // The browser on Qt WebEngine. A visible browser owns a view; a hidden one only a page, made on
 // first use, so browsers that may never load anything cost nothing.
@@ -49,6 +51,8 @@ public:
     // most once per kRendererReloadSpacingMs; a hidden one waits for its next request.
     static constexpr int kRendererReloadDelayMs = 2000;
     static constexpr qint64 kRendererReloadSpacingMs = 60000;
+    // Reports the game's own login form submitted in this browser (LoginFormSubmitted).
+    void watchLoginForm(const QString& entryAddress);
 
 private:
     friend class GamePage;
@@ -59,6 +63,7 @@ private:
     void rendererDied(int status, int exitCode);
     DocumentCallback answeredEvenIfRendererDies(DocumentCallback done);
     QString name() const;
+    QWebEnginePage* takeNewWindow();
 
     QWebEngineProfile* m_profile;
     QPointer<QWebEngineView> m_view;
@@ -70,6 +75,8 @@ private:
     QElapsedTimer m_lastRendererReload;
     bool m_rendererDead = false;
     QList<std::shared_ptr<DocumentCallback>> m_pendingDocuments;
+    LoginFormWatch* m_loginWatch = nullptr;
+    QUrl m_shownUrl;
 };
 
 } // namespace orvix

@@ -39,6 +39,8 @@ public:
     QStringList Names() const;
 
     const QString& OwnLogin() const { return m_ownLogin; }
+    // A login on the game's own entry form counts as well.
+    void setOwnLogin(const QString& login) { m_ownLogin = login; }
 
 private:
     Browser& m_webB;

@@ -1,6 +1,7 @@
 #include "w2/characterpages.h"
 
 #include "app/httpclient.h"
+#include "core/addressdisplay.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
 #include "core/hosts.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
 
 namespace orvix {
 
@@ -32,19 +35,83 @@ bool isTempFile(const QString& address) {
     return url.isLocalFile() && QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(tempFile());
 }
 
+const QString kCopyQuery = u"?from="_s;
+
+// The copy of a game page is loaded from temp.htm under an address that names the game page, so
+// each copy has its own history entry, and the entry tells which page to make the copy from
+// again once the file is gone.
+QString copyAddress(const QString& gameAddress) {
+    return QUrl::fromLocalFile(tempFile()).toString(QUrl::FullyEncoded) + kCopyQuery +
+           QString::fromLatin1(QUrl::toPercentEncoding(gameAddress));
+}
+
+// Stands in for a copy whose history entry is visited again, until the copy is made anew.
+const char kStandIn[] = "<html><head><meta http-equiv=Content-Type content=\"text/html; "
+                        "charset=windows-1251\"></head><body></body></html>";
+
 } // namespace
+
+QString CharacterPages::CopyOf(const QString& address) {
+    const qsizetype query = address.indexOf(kCopyQuery);
+    if (query < 0 || !isTempFile(address))
+        return QString();
+    return QUrl::fromPercentEncoding(address.mid(query + kCopyQuery.size()).toLatin1());
+}
 
 CharacterPages::CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts, DiagnosticLog& log,
                                QObject* parent)
     : QObject(parent), m_w2(w2), m_http(http), m_hosts(hosts), m_log(log),
       m_library([](const QByteArray& page, const char* key) {
           return qint32(BD1dll(page.constData(), key));
-      }) {}
+      }) {
+    connect(m_w2.WebB2(), &Browser::BeforeNavigate2, this, &CharacterPages::navigationStarts);
+}
+
+void CharacterPages::navigationStarts(const QString& address) {
+    if (!m_ownCopyLoad.isEmpty() && CopyOf(address) == CopyOf(m_ownCopyLoad)) {
+        m_ownCopyLoad.clear();
+        return;
+    }
+    m_ownCopyLoad.clear(); // overtaken before it started
+    // Whatever the player or a page starts after a character page wins over its copy.
+    if (m_copyPending) {
+        m_copyPending = false;
+        ++m_generation;
+        m_w2.setFollowAddress(true);
+    }
+    m_refreshOf.clear();
+    const QString copyOf = CopyOf(address);
+    if (copyOf.isEmpty())
+        return;
+    // Back or forward to an earlier copy: its file was deleted once it was shown. A blank page
+    // takes its place, then the game page is fetched and enhanced anew.
+    QFile file(tempFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kStandIn) > 0)
+        m_refreshOf = copyOf;
+    else
+        m_log.LogError(u"Оштбка I/O "_s + QDir::toNativeSeparators(tempFile()));
+}
+
+void CharacterPages::refreshCopy(const QString& gameAddress) {
+    // The game page's own entry stands right before its copy's: going there keeps the entries
+    // after the copy, which a new navigation would drop.
+    QWebEngineHistory* history = m_w2.WebB2()->page()->history();
+    if (history->canGoBack() &&
+        QString::fromLatin1(history->backItem().url().toEncoded()) == gameAddress)
+        history->back();
+    else
+        m_w2.WebB2()->Navigate(gameAddress);
+}
 
 void CharacterPages::CheckCharacterPage(const QString& html, const CharacterPageInfo& info) {
     // The program's own copy is never rewritten again, with or without a summary in it, and
     // once it is in, the address field follows again.
-    const bool ownCopy = isTempFile(m_w2.WebB2()->LocationURL());
+    const QString location = m_w2.WebB2()->LocationURL();
+    const bool ownCopy = isTempFile(location);
+    if (!m_refreshOf.isEmpty() && CopyOf(location) == m_refreshOf) {
+        refreshCopy(std::exchange(m_refreshOf, QString()));
+        return;
+    }
     if (!info.characterPage) {
         if (ownCopy)
             m_w2.setFollowAddress(true);
@@ -64,6 +131,7 @@ bool CharacterPages::stillCurrent(int generation) const {
 
 void CharacterPages::EnhanceCharacterPage(const QString& html) {
     const int generation = ++m_generation;
+    m_copyPending = true;
     m_pageAddress = m_w2.WebB2()->LocationURL();
     // Without a rule there is no summary, and no reason yet to fetch the photo list for one.
     if (!html.contains(u"<HR>"_s)) {
@@ -120,25 +188,32 @@ void CharacterPages::abandon(int generation) {
     // A newer character page has the address field in hand.
     if (generation != m_generation)
         return;
-    // The user went elsewhere before the copy was ready: no copy comes, so the field follows
-    // again and catches up with the page that is shown now.
+    // The page changed before the copy was ready: no copy comes, so the field follows again
+    // and catches up with the page that is shown now.
+    m_copyPending = false;
     m_w2.setFollowAddress(true);
-    m_w2.UrlEdit->setText(m_w2.WebB2()->LocationURL());
+    m_w2.UrlEdit->setText(DisplayAddress(m_w2.WebB2()->LocationURL()));
 }
 
 void CharacterPages::withPhotoList(std::function<void()> then) {
-    if (!m_photoListPending) {
+    if (m_photoListIn) {
         then();
         return;
     }
+    // Summaries asked for while the list is on its way wait for it.
+    m_photoListWaiters.push_back(std::move(then));
+    if (!m_photoListPending)
+        return;
     m_photoListPending = false;
     const QString address = Hosts::base(m_hosts.makers) + u"orvix/foto/all2.htm"_s;
-    m_http.Get(WireUrl(address), [this, then](bool ok, const QByteArray& body, const QString&) {
+    m_http.Get(WireUrl(address), [this](bool ok, const QByteArray& body, const QString&) {
         if (ok)
             m_photoList = cp1251::decode(body);
         else
             m_log.LogError(u"Orvix-Avatar - не доступно"_s);
-        then();
+        m_photoListIn = true;
+        for (const auto& waiter : std::exchange(m_photoListWaiters, {}))
+            waiter();
     });
 }
 
@@ -146,6 +221,7 @@ void CharacterPages::finish(const QString& rewritten, std::optional<QString> pho
                             int generation) {
     if (!stillCurrent(generation))
         return abandon(generation);
+    m_copyPending = false;
     // The photo column, the head and the file, a copy of the page each: on a worker.
     struct Written {
         QString page;
@@ -181,7 +257,19 @@ void CharacterPages::finish(const QString& rewritten, std::optional<QString> pho
                 m_w2.setFollowAddress(true); // the game's page stays, and so does its address
                 return;
             }
-            m_w2.WebB2()->Navigate(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+            // The field shows the game page this copy was made from, whatever it showed
+            // meanwhile.
+            m_w2.UrlEdit->setText(DisplayAddress(m_pageAddress));
+            const QString copy = copyAddress(m_pageAddress);
+            m_ownCopyLoad = copy;
+            // A copy made anew for its history entry goes back into that entry.
+            QWebEngineHistory* history = m_w2.WebB2()->page()->history();
+            if (history->canGoForward() &&
+                CopyOf(QString::fromLatin1(history->forwardItem().url().toEncoded())) ==
+                    m_pageAddress)
+                history->forward();
+            else
+                m_w2.WebB2()->Navigate(copy);
         });
 }
 

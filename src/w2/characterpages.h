@@ -5,6 +5,8 @@
 #include <QObject>
 
 #include <optional>
+#include <functional>
+#include <vector>
 
 namespace orvix {
 
@@ -27,6 +29,9 @@ public:
     // With the page already read (on the capture's worker).
     void CheckCharacterPage(const QString& html, const CharacterPageInfo& info);
 
+    // The game page a copy's address was made from, or a null text when the address is no copy.
+    static QString CopyOf(const QString& address);
+
     QString CharacterName() const { return m_name; }
     QString PhotoList() const { return m_photoList; }
     bool PhotoListPending() const { return m_photoListPending; }
@@ -42,6 +47,8 @@ private:
     void abandon(int generation);
     void finish(const QString& rewritten, std::optional<QString> photo, int generation);
     bool stillCurrent(int generation) const;
+    void navigationStarts(const QString& address);
+    void refreshCopy(const QString& gameAddress);
 
     TForm2& m_w2;
     HttpClient& m_http;
@@ -51,8 +58,13 @@ private:
     QString m_name;
     QString m_photoList;
     bool m_photoListPending = true;
+    bool m_photoListIn = false;
+    std::vector<std::function<void()>> m_photoListWaiters;
     int m_generation = 0;
+    bool m_copyPending = false; // a copy is being made for m_pageAddress
     QString m_pageAddress;
+    QString m_ownCopyLoad; // the copy address this class is loading now
+    QString m_refreshOf;   // a copy's history entry shows a stand-in for this game page
 };
 
 } // namespace orvix

@@ -1,16 +1,19 @@
 #include "w2/form2.h"
 
+#include "core/addressdisplay.h"
 #include "core/configlist.h"
 #include "core/diagnosticlog.h"
 #include "core/programdir.h"
 #include "friends/friendslist.h"
 #include "info/infolinks.h"
+#include "w2/characterpages.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
@@ -103,9 +106,9 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     setCentralWidget(central);
 
     connect(XPButton1, &QPushButton::clicked, this,
-            [this] { logFailure(m_webB2->GoBack(), u"Ошибка - GoBack"_s); });
+            [this] { logFailure(historyStep(-1), u"Ошибка - GoBack"_s); });
     connect(XPButton3, &QPushButton::clicked, this,
-            [this] { logFailure(m_webB2->GoForward(), u"Ошибка - GoForward"_s); });
+            [this] { logFailure(historyStep(+1), u"Ошибка - GoForward"_s); });
     connect(XPButton4, &QPushButton::clicked, this,
             [this] { logFailure(m_webB2->Stop(), u"Ошибка - Stop"_s); });
     connect(XPButton2, &QPushButton::clicked, this, &TForm2::NavigateToUrlEdit);
@@ -170,12 +173,40 @@ void TForm2::ToggleSelfMode() {
 }
 
 void TForm2::NavigateToUrlEdit() {
-    m_webB2->Navigate(UrlEdit->text());
+    // From the server, not the cache, as the old browser's no-cache flags asked.
+    m_webB2->Navigate(TypedAddress(UrlEdit->text()),
+                      Browser::NoReadFromCache | Browser::NoWriteToCache, QString());
+}
+
+Status TForm2::historyStep(int direction) {
+    // A character page and its copy are one page to the player: a step never lands on the game
+    // page right in front of its own copy, which would only make the copy again and lose the
+    // way forward.
+    QWebEngineHistory* history = m_webB2->page()->history();
+    const QList<QWebEngineHistoryItem> items = history->items();
+    const int current = history->currentItemIndex();
+    const auto address = [&items](int i) {
+        return i >= 0 && i < items.size() ? QString::fromLatin1(items[i].url().toEncoded())
+                                          : QString();
+    };
+    const auto gamePageOfCopy = [&](int i) {
+        const QString copyOf = CharacterPages::CopyOf(address(i + 1));
+        return !copyOf.isEmpty() && copyOf == address(i);
+    };
+    int target = current + direction;
+    if (target >= 0 && target < items.size() && gamePageOfCopy(target))
+        target += direction;
+    if (target == current + direction)
+        return direction < 0 ? m_webB2->GoBack() : m_webB2->GoForward();
+    if (target < 0 || target >= items.size())
+        return Status::failure(u"There is no page to go to."_s);
+    history->goToItem(items[target]);
+    return Status::success();
 }
 
 void TForm2::WebB2NavigateComplete2() {
     if (m_followAddress)
-        UrlEdit->setText(m_webB2->LocationURL());
+        UrlEdit->setText(DisplayAddress(m_webB2->LocationURL()));
     if (RedirectBattleLog)
         RedirectBattleLog();
 }

@@ -70,6 +70,7 @@ protected:
 private:
     void ToolBar1Resize();
     void NavigateToUrlEdit();
+    Status historyStep(int direction);
     void WebB2NavigateComplete2();
     void WebB2DocumentComplete();
     void logFailure(const Status& status, const QString& message);

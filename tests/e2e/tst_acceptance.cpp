@@ -221,7 +221,10 @@ void TestAcceptance::friendsAndTheOnlineCheck() {
 
 void TestAcceptance::w2AndItsLinks() {
     m_w2->show();
-    QWebEngineProfile::defaultProfile()->clearHttpCache();
+    // No clearing of the engine's cache here: it runs on its own time and, landing while the
+    // forum loads, drops that load. The program fetches the game's pages fresh anyway.
+    // A forum that answers late, as any does on a busy machine.
+    m_world.delay(u"krallcity.tarvo.test/forum/"_s, 2000);
     const int since = m_world.lastSeq();
     QAction* krall = menuEntry(m_w2->menuBar(), {u"Информация"_s, u"Форумы"_s, u"Форум Krall"_s});
     QVERIFY(krall);
@@ -230,6 +233,8 @@ void TestAcceptance::w2AndItsLinks() {
                              15000);
     QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), u"http://krallcity.tarvo.test/forum/"_s,
                               15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->Memo1().text().contains(u"Форум"_s), 15000);
+    m_world.delay(QString(), 0);
     menuEntry(m_window->menuBar(), {u"Информация"_s, u"Газеты"_s, u"Pellum"_s})->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), u"http://www.orvix.test/tarvo/news/"_s, 15000);
     // "<" goes back to the forum.

@@ -183,8 +183,6 @@ void TestBattleSession::logLinkFollowsTheAnalyserSetting() {
     QFETCH(QString, query);
     QVERIFY(panel().isVisible());
     m_window->settings().RB[button - 1]->setChecked(true);
-    QWebEngineProfile::defaultProfile()->clearHttpCache();
-    QTest::qWait(200);
     const int since = m_world.lastSeq();
     QTest::mouseClick(panel().XPLabel17, Qt::LeftButton);
     if (host.isEmpty()) {

@@ -197,7 +197,7 @@ void TestFriendsSession::friendSavedInTheEditorOpensInW2() {
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.first().value(u"query"_s).toString(), u"login="_s + wire(u"Ёжик в тумане"_s));
     QTRY_VERIFY_WITH_TIMEOUT(m_w2->Memo1().text().contains(u"Информация о Ёжик в тумане"_s), 5000);
-    QCOMPARE(m_w2->UrlEdit->text(), m_w2->WebB2()->LocationURL());
+    QCOMPARE(m_w2->UrlEdit->text(), u"http://www.tarvo.test/inf.pl?login=Ёжик в тумане"_s);
 }
 
 void TestFriendsSession::refreshCountsTheFriendsOnline() {
@@ -298,9 +298,6 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
     if (!fromMain && m_w2->OpenInSelf() == ownWindow)
         m_w2->XPButton5->click();
 
-    // The world lets pages be cached; each row must reach it.
-    QWebEngineProfile::defaultProfile()->clearHttpCache();
-    QTest::qWait(300);
     const QString page = Hosts::base(m_hosts.main) + u"inf.pl?login=demo"_s;
     Browser& from = fromMain ? m_window->WebB() : *m_w2->WebB2();
     QVERIFY(loadIn(from, page));

@@ -110,6 +110,14 @@ public:
         return false;
     }
     void clear() { request(QStringLiteral("/__world/clear"), true); }
+    // Answers to addresses containing `match` come `ms` late; 0 ends every delay.
+    void delay(const QString& match, int ms) {
+        request(ms > 0 ? QStringLiteral("/__world/delay?match=%1&ms=%2")
+                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(match)),
+                                  QString::number(ms))
+                       : QStringLiteral("/__world/delay?clear=1"),
+                true);
+    }
 
     // Waits until the log holds at least n entries after `since`; returns those entries.
     QJsonArray waitForRequests(int n, int since = 0, int timeoutMs = 15000) {

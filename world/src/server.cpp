@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "delays.h"
 #include "gamehost.h"
 #include "hostilenet.h"
 #include "hostilepages.h"
@@ -266,6 +267,8 @@ struct WorldServer::Impl {
         }
         req.body = in.body;
         resolveTarget(req);
+        if (WorldResponse knob; serveDelays(req, knob))
+            return copyResponse(knob, out);
 
         std::lock_guard lock(mutex);
         WorldResponse res;
