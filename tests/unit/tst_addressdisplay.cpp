@@ -20,29 +20,38 @@ private slots:
 void TestAddressDisplay::display_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("wire"); // when not the address itself
     QTest::newRow("character") << u"http://www.tarvo.test/inf.pl?login=%C2%E0%F1%FF"_s
-                               << u"http://www.tarvo.test/inf.pl?login=Вася"_s;
+                               << u"http://www.tarvo.test/inf.pl?login=Вася"_s << QString();
     QTest::newRow("lower-case hex")
-        << u"http://h/inf.pl?login=%c2%e0"_s << u"http://h/inf.pl?login=Ва"_s;
+        << u"http://h/inf.pl?login=%c2%e0"_s << u"http://h/inf.pl?login=Ва"_s << QString();
     QTest::newRow("ascii escapes stay")
-        << u"http://h/a?x=%26%3D%20%C0"_s << u"http://h/a?x=%26%3D А"_s;
-    QTest::newRow("path stays") << u"http://h/%C0/a?b=%C0"_s << u"http://h/%C0/a?b=А"_s;
-    QTest::newRow("no letter for 0x98") << u"http://h/a?b=%98"_s << u"http://h/a?b=%98"_s;
-    QTest::newRow("fragment stays") << u"http://h/a?b=%C0#%C0"_s << u"http://h/a?b=А#%C0"_s;
-    QTest::newRow("cut escape") << u"http://h/a?b=%C"_s << u"http://h/a?b=%C"_s;
-    QTest::newRow("not hex") << u"http://h/a?b=%G0"_s << u"http://h/a?b=%G0"_s;
-    QTest::newRow("no query") << u"http://h/%C0"_s << u"http://h/%C0"_s;
+        << u"http://h/a?x=%26%3D%20%C0"_s << u"http://h/a?x=%26%3D А"_s << QString();
+    QTest::newRow("path stays") << u"http://h/%C0/a?b=%C0"_s << u"http://h/%C0/a?b=А"_s
+                                << QString();
+    QTest::newRow("no letter for 0x98")
+        << u"http://h/a?b=%98"_s << u"http://h/a?b=%98"_s << QString();
+    QTest::newRow("fragment stays")
+        << u"http://h/a?b=%C0#%C0"_s << u"http://h/a?b=А#%C0"_s << QString();
+    // A "%" that starts no escape is a percent sign, and goes out as one.
+    QTest::newRow("cut escape") << u"http://h/a?b=%C"_s << u"http://h/a?b=%C"_s
+                                << u"http://h/a?b=%25C"_s;
+    QTest::newRow("not hex") << u"http://h/a?b=%G0"_s << u"http://h/a?b=%G0"_s
+                             << u"http://h/a?b=%25G0"_s;
+    QTest::newRow("no query") << u"http://h/%C0"_s << u"http://h/%C0"_s << QString();
     QTest::newRow("log address") << u"http://www.tarvo.test/logs.pl?log=1234.5"_s
-                                 << u"http://www.tarvo.test/logs.pl?log=1234.5"_s;
+                                 << u"http://www.tarvo.test/logs.pl?log=1234.5"_s << QString();
 }
 
 void TestAddressDisplay::display() {
     QFETCH(QString, address);
     QFETCH(QString, shown);
+    QFETCH(QString, wire);
     QCOMPARE(DisplayAddress(address), shown);
     // Loaded again from the field, the address carries the bytes it came with (hex digits may
     // change case).
-    QCOMPARE(WireAddress(DisplayAddress(address)).toUpper(), address.toLatin1().toUpper());
+    const QString sent = wire.isEmpty() ? address : wire;
+    QCOMPARE(WireAddress(DisplayAddress(address)).toUpper(), sent.toLatin1().toUpper());
 }
 
 void TestAddressDisplay::typed_data() {
