@@ -400,12 +400,18 @@ void TestHostile::killedRendererIsReloadedOnce() {
     QFETCH(QString, name);
     QFETCH(QString, address);
     WebEngineBrowser* browser = name == u"WebB"_s ? &webB() : m_w2->WebB2();
-    {
-        QSignalSpy loaded(browser, &Browser::DocumentComplete);
-        browser->Navigate(address);
+    // A window W2 took over from the main browser shares its page process; a page of another
+    // site in the other browser gives each its own, so that only one dies here.
+    WebEngineBrowser* other = browser == &webB() ? m_w2->WebB2() : &webB();
+    for (const auto& [b, a] :
+         {std::pair{other, other == &webB() ? u"http://www.tarvo.test/hostile/elsewhere"_s
+                                            : u"http://forum.gamehub.test/hostile/x"_s},
+          std::pair{browser, address}}) {
+        QSignalSpy loaded(b, &Browser::DocumentComplete);
+        b->Navigate(a);
         QVERIFY(loaded.wait(20000));
     }
-    const QString died = u"процесс страницы "_s + name;
+    const QString died = u"процесс страницы "_s + name + u" завершился"_s;
     const int linesBefore = logText().count(died);
     const int since = m_world.lastSeq();
     m_probe.start();
