@@ -4,7 +4,7 @@
 
 namespace orvix {
 
-// The outcome of an operation whose failure the caller must handle (the Delphi original raised).
+// The outcome of an operation whose failure the caller must handle (rather than an exception).
 class [[nodiscard]] Status {
 public:
     static Status success() { return Status(); }

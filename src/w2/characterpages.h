@@ -4,8 +4,8 @@
 
 #include <QObject>
 
-#include <optional>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvix {

@@ -39,7 +39,7 @@ void TestCharacterPage::summaryLines_data() {
     QTest::addColumn<Values>("values");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("the worked example")
+    QTest::newRow("artefact ring, blows and criticals")
         << Values{{u"mani"_qs, 1200}, {u"art"_qs, 1},    {u"pov_min"_qs, 5}, {u"si_min"_qs, 2},
                   {u"pov_max"_qs, 9}, {u"si_max"_qs, 3}, {u"mf_krit"_qs, 25}}
         << u"<IMG src=\"i/ring1.gif\">"_qs

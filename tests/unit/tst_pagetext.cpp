@@ -41,8 +41,8 @@ QString s(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// The document's worked example as Chromium parses it inside BODY.
-DomNode workedExample() {
+// A table row with a link, a picture and a bold name, as Chromium parses it inside BODY.
+DomNode itemRow() {
     return el(
         "BODY",
         {el("TABLE",
@@ -89,8 +89,8 @@ void TestPageText::writesTheOldForm_data() {
     QTest::addColumn<DomNode>("tree");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("worked example")
-        << workedExample()
+    QTest::newRow("item row")
+        << itemRow()
         << s("<BODY><TABLE width=\"100%\" border=0 cellSpacing=0 cellPadding=0><TBODY><TR><TD "
              "vAlign=top><A href=\"/encicl/object/?id=1&amp;p=2\" "
              "target=_blank><B>Щит</B></A></TD><TD vAlign=top noWrap><FONT "
@@ -163,7 +163,7 @@ void TestPageText::capturedTextKeepsOnlyHtmlElements() {
 }
 
 void TestPageText::engineSerialisationReadsBackToTheSameText() {
-    // The worked example as the engine serialises it: lower case, every value quoted, escapes.
+    // The item row as the engine serialises it: lower case, every value quoted, escapes.
     const QString outer =
         s("<body><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\n "
           "<tbody><tr>\n  <td valign=\"TOP\"><a href=\"/encicl/object/?id=1&amp;p=2\" "
@@ -172,7 +172,7 @@ void TestPageText::engineSerialisationReadsBackToTheSameText() {
           "<!--шлем-->\n<p class=\"note\">Информация о   \"A\" &amp; B\n</p><p>end</p></body>");
     const auto parsed = ParseSerializedHtml(s("BODY"), outer);
     QVERIFY(parsed);
-    QCOMPARE(OldOuterHtml(*parsed, 0), OldOuterHtml(*DomTree::fromNodes(workedExample()), 0));
+    QCOMPARE(OldOuterHtml(*parsed, 0), OldOuterHtml(*DomTree::fromNodes(itemRow()), 0));
 
     // Raw text runs to its own end tag; attribute quotes of either kind; a title with "&quot;".
     const auto raw = ParseSerializedHtml(

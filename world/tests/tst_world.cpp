@@ -1388,10 +1388,10 @@ void testSitePages(const World& w) {
     }
 }
 
-// The capture used by the backpack tests, checked on the worked example of
-// the text form's description, so a fault there can't hide a page's.
+// The capture used by the backpack tests, checked on a small page whose text
+// form is known, so a fault there can't hide a page's.
 void testTextFormExample() {
-    g_case = "text form: worked example";
+    g_case = "text form: known page";
     const std::string source =
         "<html><body>"
         "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\n"
