@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/configlayout.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@ namespace orvix {
 // exist (the whole layout), so a first run can store every setting; a loaded text may hold more.
 class ConfigList {
 public:
-    static constexpr int kLayoutLines = 68;
+    static constexpr int kLayoutLines = layout::kLayoutLines;
     static constexpr qsizetype kReadCap = 4096;
 
     ConfigList();
