@@ -2,6 +2,7 @@
 
 #include "browser/browser.h"
 #include "core/gameaddress.h"
+#include "core/requests.h"
 #include "session/gamenavigation.h"
 
 #include <QPushButton>
@@ -65,7 +66,7 @@ void BackpackPanel::RefreshBackpack() {
     m_awaitingList = false;
     resize(kWidth, kShortHeight);
     placeButtons(kButtonsTop);
-    m_webRuk.Navigate(m_nav.ServerBase() + u"main.pl?edit=1&"_s + CacheBuster());
+    m_webRuk.Navigate(BackpackAddress(m_nav.ServerBase(), CacheBuster()));
     m_rows[0]->setText(u"Проверка..."_s);
     m_rows[0]->show();
     m_rows[1]->hide();
@@ -125,8 +126,9 @@ void BackpackPanel::PutOn(int k) {
     if (address.isEmpty() || m_awaitingList)
         return;
     m_awaitingList = true;
-    m_webRuk.Navigate(m_nav.ServerBase() + address + u'&' + CacheBuster());
-    m_nav.PostInFrame(u"battle.pl"_s, u"main"_s, u"battle="_s + CacheBuster());
+    m_webRuk.Navigate(PutOnRequest(m_nav.ServerBase(), address, CacheBuster()));
+    const PagePost battle = BattlePost(CacheBuster());
+    m_nav.PostInFrame(battle.page, u"main"_s, battle.body);
 }
 
 } // namespace orvix

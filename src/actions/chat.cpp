@@ -1,8 +1,8 @@
 #include "actions/chat.h"
 
 #include "browser/browser.h"
-#include "core/formtext.h"
 #include "core/gameaddress.h"
+#include "core/requests.h"
 #include "session/gamenavigation.h"
 
 namespace orvix {
@@ -30,8 +30,7 @@ constexpr int kCycle = 100;
 } // namespace
 
 QString Chat::ChatAddress(const QString& text, const QString& suffix) const {
-    return m_nav.ServerBase() + u"ch.pl?color="_s + EscapeUserText(m_color) +
-           u"&sys=&om=&lid=&text="_s + EscapeUserText(text) + suffix;
+    return orvix::ChatAddress(m_nav.ServerBase(), m_color, text, suffix);
 }
 
 void Chat::SendChat(const QString& text) {

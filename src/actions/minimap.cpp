@@ -1,6 +1,7 @@
 #include "actions/minimap.h"
 
 #include "core/gameaddress.h"
+#include "core/requests.h"
 #include "session/gamenavigation.h"
 
 #include <array>
@@ -66,11 +67,12 @@ const MiniMap::Room* MiniMap::FindRoom(QStringView button) {
 }
 
 void MiniMap::postLevel(int level) {
-    m_nav.PostInFrame(u"city.pl"_s, kMain, u"setch=799&level%1="_s.arg(level) + CacheBuster());
+    const PagePost post = CityLevelPost(level, CacheBuster());
+    m_nav.PostInFrame(post.page, kMain, post.body);
 }
 
 void MiniMap::openLevel(int level) {
-    m_nav.NavigateInFrame(kMain, u"city.pl?level%1="_s.arg(level) + CacheBuster());
+    m_nav.NavigateInFrame(kMain, CityLevelAddress(level, CacheBuster()));
 }
 
 void MiniMap::Click(const Room& room) {
@@ -83,11 +85,13 @@ void MiniMap::Click(const Room& room) {
             openLevel(move.level);
             break;
         case Step::OpenTop:
-            m_nav.NavigateInFrame(kMain, u"main.pl?top=Вернуться"_s);
+            m_nav.NavigateInFrame(kMain, ReturnAddress());
             break;
-        case Step::PostSquare:
-            m_nav.PostInFrame(u"main.pl"_s, kMain, u"setch=190&level100="_s + CacheBuster());
+        case Step::PostSquare: {
+            const PagePost post = SquarePost(CacheBuster());
+            m_nav.PostInFrame(post.page, kMain, post.body);
             break;
+        }
         case Step::Secret:
             if (m_nav.ServerBase() == m_nav.MainServerBase()) {
                 openLevel(100);
@@ -98,7 +102,7 @@ void MiniMap::Click(const Room& room) {
             }
             break;
         case Step::Chat:
-            m_nav.NavigateInFrame(u"online"_s, u"ch.pl?online=1&n=&"_s + CacheBuster());
+            m_nav.NavigateInFrame(u"online"_s, ChatRefreshAddress(CacheBuster()));
             break;
         case Step::Hide:
             if (m_hideMap)

@@ -14,10 +14,10 @@ class GameNavigation;
 class MiniMap {
 public:
     enum class Step {
-        PostLevel,  // post "setch=799&levelN=" + cb to city.pl
-        OpenLevel,  // open "city.pl?levelN=" + cb
-        OpenTop,    // open "main.pl?top=Вернуться"
-        PostSquare, // post "setch=190&level100=" + cb to main.pl
+        PostLevel,  // post CityLevelPost
+        OpenLevel,  // open CityLevelAddress
+        OpenTop,    // open ReturnAddress
+        PostSquare, // post SquarePost
         Secret,     // main server: open levels 100, 50; a city: post levels 1, 50
         Chat,       // refresh the chat frame
         Hide,       // close the map

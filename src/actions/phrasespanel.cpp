@@ -86,7 +86,7 @@ PhrasesPanel::PhrasesPanel(Chat& chat, ConfigList& config, ConfigStore& store,
             label->setTextColor(kHover);
             label->setToolTip(PlainToolTip(label->text()));
             if (m_pickArmed)
-                SelectPhrase(kFirstLine - 1 + n);
+                SelectPhrase(layout::phraseLine(n));
         });
         connect(label, &PhraseLabel::left, this,
                 [this, label] { label->setTextColor(m_chat.PhraseFontColor()); });
@@ -119,8 +119,8 @@ PhrasesPanel::PhrasesPanel(Chat& chat, ConfigList& config, ConfigStore& store,
 
 void PhrasesPanel::LoadPhrases() {
     for (int n = 1; n <= kPhrases; ++n)
-        m_phrases[n - 1]->setText(First50(m_config.line(kFirstLine - 1 + n)));
-    m_chat.setChatColor(m_config.line(58));
+        m_phrases[n - 1]->setText(First50(m_config.line(layout::phraseLine(n))));
+    m_chat.setChatColor(m_config.line(layout::kChatColorLine));
 }
 
 void PhrasesPanel::SelectPhrase(int line) {
@@ -135,13 +135,13 @@ void PhrasesPanel::Open() {
 
 void PhrasesPanel::PhraseClick(int n) {
     HideAndFlag();
-    m_chat.SendChat(First50(m_config.line(kFirstLine - 1 + n)));
+    m_chat.SendChat(First50(m_config.line(layout::phraseLine(n))));
 }
 
 void PhrasesPanel::PopFRPopup(int n) {
     // A right-click from the keyboard comes without the pointer entering first.
     if (m_pickArmed)
-        SelectPhrase(kFirstLine - 1 + n);
+        SelectPhrase(layout::phraseLine(n));
     m_pickArmed = false;
     m_editor->show();
     m_editor->raise();
@@ -150,7 +150,7 @@ void PhrasesPanel::PopFRPopup(int n) {
 void PhrasesPanel::storeEdit(const QString& text) {
     m_editor->hide();
     // Only a phrase line: an editor that never picked one must not overwrite a login.
-    if (m_editLine >= kFirstLine && m_editLine < kFirstLine + kPhrases)
+    if (m_editLine >= layout::kPhrasesFirst && m_editLine <= layout::kPhrasesLast)
         m_config.setLine(m_editLine, text);
     LoadPhrases();
     const Status saved = m_store.SaveConfiguration();

@@ -2,6 +2,7 @@
 
 #include "actions/chat.h"
 #include "app/floatingpanel.h"
+#include "core/configlayout.h"
 #include "core/status.h"
 
 #include <QLabel>
@@ -38,13 +39,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
-// PanelFr with its ten phrases (configuration lines 48 to 57, colour name in 58), and the
-// phrase editor PanFrRed beside it.
+// PanelFr with its ten phrases (configuration lines layout::phraseLine, colour name in
+// layout::kChatColorLine), and the phrase editor PanFrRed beside it.
 class PhrasesPanel final : public FloatingPanel {
     Q_OBJECT
 public:
-    static constexpr int kPhrases = 10;
-    static constexpr int kFirstLine = 48;
+    static constexpr int kPhrases = layout::kPhraseCount;
 
     // The editor is a panel of the main window of its own, so it shares this panel's parent.
     PhrasesPanel(Chat& chat, ConfigList& config, ConfigStore& store,

@@ -1,6 +1,7 @@
 #include "actions/takeoffpanel.h"
 
 #include "core/gameaddress.h"
+#include "core/requests.h"
 #include "session/gamenavigation.h"
 
 #include <QGroupBox>
@@ -60,17 +61,18 @@ TakeOffPanel::TakeOffPanel(GameNavigation& nav, std::function<void()> afterTakeO
 }
 
 void TakeOffPanel::TakeOffSlot(const QString& code) {
-    m_nav.NavigateInFrame(u"main"_s, u"main.pl?setdown=w"_s + code + u'&' + CacheBuster());
+    m_nav.NavigateInFrame(u"main"_s, TakeOffAddress(code, CacheBuster()));
     returnToRoom();
 }
 
 void TakeOffPanel::XPButton36Click() {
-    m_nav.NavigateInFrame(u"main"_s, u"main.pl?setdown=all"_s);
+    m_nav.NavigateInFrame(u"main"_s, TakeOffAllAddress());
     returnToRoom();
 }
 
 void TakeOffPanel::returnToRoom() {
-    m_nav.PostInFrame(u"main.pl"_s, u"main"_s, u"top=Вернуться"_s);
+    const PagePost back = ReturnPost();
+    m_nav.PostInFrame(back.page, u"main"_s, back.body);
     if (m_afterTakeOff)
         m_afterTakeOff();
 }

@@ -13,10 +13,12 @@
 #include "battle/battlechat.h"
 #include "browser/freshdocuments.h"
 #include "browser/webenginebrowser.h"
+#include "core/configlayout.h"
 #include "core/friendsonline.h"
 #include "core/gameaddress.h"
 #include "core/ownerfile.h"
 #include "core/programdir.h"
+#include "core/requests.h"
 #include "friends/friendslist.h"
 #include "friends/onlinemonitor.h"
 #include "info/infolinks.h"
@@ -171,7 +173,7 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     m_webB->setNewWindowHandler([this] { return WebBNewWindow2(); });
     for (WebEngineBrowser* b : {m_webB, m_webChat, m_webOnC, m_webRuk})
         connect(b, &Browser::LogMessage, this, &TForm1::logBrowserMessage);
-    m_webB->watchLoginForm(m_nav.MainServerBase() + u"enter.pl"_s);
+    m_webB->watchLoginForm(LoginAddress(m_nav.MainServerBase()));
     connect(m_webB, &Browser::LoginFormSubmitted, this,
             [this](const QString& login) { m_accounts->setOwnLogin(login); });
     // The game's pages and frames always come from the server (the game asks browsers to keep
@@ -242,27 +244,28 @@ void TForm1::FormCreate() {
 
 void TForm1::ApplySavedSettings() {
     const auto ok = [this](int line) { return m_config.line(line) == u"ok"_s; };
-    if (ok(62))
+    if (ok(layout::kNoSaveLoginLine))
         m_settings->Check1->setChecked(true);
-    if (ok(63))
+    if (ok(layout::kNoW2Line))
         m_settings->Check2->setChecked(true);
-    if (!m_config.line(65).isEmpty()) {
-        if (CheckIntervalMinutes(m_config.line(65)))
-            m_settings->XPLabel10->setText(m_config.line(65));
+    if (!m_config.line(layout::kOnlineMinutesLine).isEmpty()) {
+        if (CheckIntervalMinutes(m_config.line(layout::kOnlineMinutesLine)))
+            m_settings->XPLabel10->setText(m_config.line(layout::kOnlineMinutesLine));
         else
-            m_log.LogError(u"Строка 65 config.ex - не число минут от 0 до 59; интервал 00"_s);
+            m_log.LogError(u"Строка %1 config.ex - не число минут от 0 до 59; интервал 00"_s.arg(
+                layout::kOnlineMinutesLine));
     }
-    if (ok(64)) {
+    if (ok(layout::kCheckOnlineLine)) {
         // Runs the check-box rule: the timer is armed and a request goes out.
         m_settings->XPCheckBox1->setChecked(true);
         m_online->ReadFriendsOnline();
     }
-    if (ok(66)) {
+    if (ok(layout::kEscForW2Line)) {
         m_settings->Check3->setChecked(true);
         m_timerEsc.start();
     }
     for (int i = 0; i < 4; ++i)
-        if (m_config.line(67) == QString::number(i + 1))
+        if (m_config.line(layout::kAnalyserLine) == QString::number(i + 1))
             m_settings->RB[i]->setChecked(true);
 }
 
@@ -278,7 +281,8 @@ void TForm1::BuildMenuBar() {
         std::function<void()> click; // empty: the feature plugs in later, or a separator
     };
     const Item items[] = {
-        {u"XPLabel1", u"Обновить", 8, [this] { m_nav.NavigateInFrame(u"main"_s, u"battle.pl"_s); }},
+        {u"XPLabel1", u"Обновить", 8,
+         [this] { m_nav.NavigateInFrame(u"main"_s, BattleAddress()); }},
         {u"XPLabel6", u"Фразы", 62, [this] { m_phrases->Open(); }},
         {u"XPLabel13", u"Одеть", 106,
          [this] {
@@ -381,7 +385,7 @@ void TForm1::LoadAccounts() {
 bool TForm1::FormClose() {
     QStringList accounts; // emptied for the last save only
     if (m_settings->Check1->isChecked())
-        for (int line = 0; line <= 9; ++line) {
+        for (int line = layout::kAccountsFirst; line <= layout::kAccountsLast; ++line) {
             accounts << m_config.line(line);
             m_config.setLine(line, QString());
         }
@@ -390,8 +394,8 @@ bool TForm1::FormClose() {
         // A folder where nothing can be saved must not keep the program from ending.
         if (CloseWithoutSaving(saved.message()))
             return true; // the files stay as they are
-        for (int line = 0; line < accounts.size(); ++line)
-            m_config.setLine(line, accounts.at(line));
+        for (int i = 0; i < accounts.size(); ++i)
+            m_config.setLine(layout::kAccountsFirst + i, accounts.at(i));
         return false;
     }
     QFile::remove(ProgramFile(u"clock.htm"_s));

@@ -1,5 +1,6 @@
 #include "app/settingspanel.h"
 
+#include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
 
@@ -75,18 +76,18 @@ void SettingsPanel::stepMinutes(int by) {
 
 Status SettingsPanel::Save(ConfigList& config, ConfigStore& store) {
     const auto flag = [](const QCheckBox* box) { return box->isChecked() ? u"ok"_s : u"no"_s; };
-    config.setLine(62, flag(Check1));
-    config.setLine(63, flag(Check2));
-    config.setLine(64, flag(XPCheckBox1));
+    config.setLine(layout::kNoSaveLoginLine, flag(Check1));
+    config.setLine(layout::kNoW2Line, flag(Check2));
+    config.setLine(layout::kCheckOnlineLine, flag(XPCheckBox1));
     bool isNumber = false;
     const int minutes = XPLabel10->text().toInt(&isNumber);
     if (!isNumber)
         return Status::failure(u"'%1' is not a valid integer value"_s.arg(XPLabel10->text()));
-    config.setLine(65, minutes != 0 ? XPLabel10->text() : QString());
-    config.setLine(66, flag(Check3));
+    config.setLine(layout::kOnlineMinutesLine, minutes != 0 ? XPLabel10->text() : QString());
+    config.setLine(layout::kEscForW2Line, flag(Check3));
     for (int i = 0; i < 4; ++i)
         if (RB[i]->isChecked())
-            config.setLine(67, QString::number(i + 1));
+            config.setLine(layout::kAnalyserLine, QString::number(i + 1));
     Toggle();
     return store.SaveConfiguration();
 }

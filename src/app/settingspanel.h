@@ -21,8 +21,9 @@ class SettingsPanel final : public FloatingPanel {
 public:
     explicit SettingsPanel(QWidget* parent = nullptr);
 
-    // "Сохранить": lines 62 to 67 from the controls, the panel hidden, the list saved. An
-    // interval caption that is no number stops it after line 64, with the panel still open.
+    // "Сохранить": the settings lines from the controls, the panel hidden, the list saved. An
+    // interval caption that is no number stops it after the online-check flag, with the panel
+    // still open.
     Status Save(ConfigList& config, ConfigStore& store);
 
     QGroupBox* XPGroupBox11;

@@ -7,7 +7,7 @@
 #include "core/battle.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
-#include "core/formtext.h"
+#include "core/requests.h"
 #include "core/wire.h"
 #include "session/gamenavigation.h"
 
@@ -130,7 +130,7 @@ void BattleChatPanel::ToggleBattleChat() {
         return;
     m_busy = true;
     const QString login = m_hooks.ownLogin ? m_hooks.ownLogin() : QString();
-    const QString address = m_nav.ServerBase() + u"inf.pl?login="_s + EscapeUserText(login);
+    const QString address = InfoAddress(m_nav.ServerBase(), login);
     m_http.Get(WireUrl(address), [this, address](bool ok, const QByteArray& body, const QString&) {
         m_busy = false;
         if (!ok)
@@ -153,7 +153,7 @@ void BattleChatPanel::ReadBattleTeams() {
     List2->clear();
     m_busy = true;
     const QString logRef = m_logRef;
-    const QString address = m_nav.ServerBase() + logRef;
+    const QString address = BattleLogPageAddress(m_nav.ServerBase(), logRef);
     m_http.Get(WireUrl(address),
                [this, address, logRef](bool ok, const QByteArray& body, const QString&) {
                    m_busy = false;
@@ -184,8 +184,7 @@ void BattleChatPanel::openEntryPage(QListWidget* list) {
     const QListWidgetItem* focused = list->currentItem();
     if (!focused || !m_hooks.openInW2)
         return;
-    m_hooks.openInW2(m_nav.ServerBase() + u"inf.pl?login="_s +
-                     EscapeUserText(BattleEntryName(focused->text())));
+    m_hooks.openInW2(InfoAddress(m_nav.ServerBase(), BattleEntryName(focused->text())));
 }
 
 void BattleChatPanel::putPrefixes(QListWidget* list) {

@@ -69,8 +69,4 @@ BackpackReading ReadBackpack(QStringView t) {
     return reading;
 }
 
-QString PutOnAddress(const BackpackReading::Item& item, const QString& cacheBuster) {
-    return u"main.pl?set="_s + item.id + u"&n="_s + item.number + u"&tmp="_s + cacheBuster;
-}
-
 } // namespace orvix

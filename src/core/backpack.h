@@ -24,7 +24,4 @@ inline constexpr int kBackpackRows = 25;
 // with the length of the text, not its square.
 BackpackReading ReadBackpack(QStringView page);
 
-// The put-on address of an item, relative to the server base.
-QString PutOnAddress(const BackpackReading::Item& item, const QString& cacheBuster);
-
 } // namespace orvix

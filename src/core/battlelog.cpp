@@ -1,5 +1,7 @@
 #include "core/battlelog.h"
 
+#include "core/requests.h"
+
 namespace orvix {
 
 using namespace Qt::StringLiterals;
@@ -13,31 +15,21 @@ QString mainDomain(const Hosts& hosts) {
     return hosts.main.startsWith(u"www."_s) ? hosts.main.mid(4) : hosts.main;
 }
 
-QString velnarPrefix(const Hosts& hosts) {
-    return u"http://"_s + hosts.velnar + u"/cgi-bin/analizator.pl?Log="_s;
-}
-
-QString shPrefix(const Hosts& hosts) {
-    return u"http://"_s + hosts.sh + u"/logs/?tarvourl="_s;
-}
-
 } // namespace
 
 BattleLogAddress FindBattleLog(const QString& address, const Hosts& hosts) {
-    if (address.startsWith(velnarPrefix(hosts)) || address.startsWith(shPrefix(hosts)))
+    if (address.startsWith(VelnarAnalyserHead(hosts)) || address.startsWith(ShAnalyserHead(hosts)))
         return {};
-    const QString www = u"http://www."_s + mainDomain(hosts) + u"/logs.pl?"_s;
+    const QString wwwHost = u"www."_s + mainDomain(hosts);
+    const QString www = LogsQueryHead(wwwHost);
     const struct {
         QString prefix, base;
     } forms[] = {
-        {u"http://"_s + hosts.ysmer + u"/logs.pl?log="_s,
-         u"http://"_s + hosts.ysmer + u"/logs.pl?"_s},
-        {u"http://"_s + hosts.krall + u"/logs.pl?log="_s,
-         u"http://"_s + hosts.krall + u"/logs.pl?"_s},
-        {u"http://"_s + hosts.bruvik + u"/logs.pl?log="_s,
-         u"http://"_s + hosts.bruvik + u"/logs.pl?"_s},
-        {u"http://"_s + mainDomain(hosts) + u"/logs.pl?log="_s, www},
-        {www + u"log="_s, www},
+        {LogsKeyHead(hosts.ysmer), LogsQueryHead(hosts.ysmer)},
+        {LogsKeyHead(hosts.krall), LogsQueryHead(hosts.krall)},
+        {LogsKeyHead(hosts.bruvik), LogsQueryHead(hosts.bruvik)},
+        {LogsKeyHead(mainDomain(hosts)), www},
+        {LogsKeyHead(wwwHost), www},
     };
     const QStringView head = QStringView(address).left(kHead);
     BattleLogAddress log;
@@ -47,40 +39,6 @@ BattleLogAddress FindBattleLog(const QString& address, const Hosts& hosts) {
             log.key = address.mid(form.prefix.size(), kKey);
         }
     return log;
-}
-
-QString AnalyserAddress(const BattleLogAddress& log, Analyser analyser, const Hosts& hosts) {
-    if (!log.found())
-        return {};
-    switch (analyser) {
-    case Analyser::Velnar:
-        return velnarPrefix(hosts) + log.base + u"log="_s + log.key +
-               u"&Score=on&Graph=on&GraphType=1"_s;
-    case Analyser::SH:
-        return shPrefix(hosts) + log.base + u"log="_s + log.key;
-    case Analyser::Tarvo:
-        return log.base + u"analiz="_s + log.key;
-    case Analyser::None:
-    case Analyser::Plain:
-        break;
-    }
-    return {};
-}
-
-QString BattleLogLinkAddress(const QString& serverBase, const QString& logRef, Analyser analyser,
-                             const Hosts& hosts) {
-    switch (analyser) {
-    case Analyser::Velnar:
-        return velnarPrefix(hosts) + serverBase + logRef + u"&Score=on&Graph=on&GraphType=1"_s;
-    case Analyser::SH:
-        return shPrefix(hosts) + serverBase + logRef;
-    case Analyser::Plain:
-        return serverBase + logRef;
-    case Analyser::Tarvo:
-    case Analyser::None:
-        break;
-    }
-    return {};
 }
 
 } // namespace orvix

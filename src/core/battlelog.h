@@ -9,7 +9,7 @@ namespace orvix {
 // The analyser setting, in the order of its radio buttons RB1 to RB4.
 enum class Analyser { None, SH, Velnar, Tarvo, Plain };
 
-// A battle log address cut into the page up to "logs.pl?" and what follows "log=".
+// A battle log address cut into its log page (LogsQueryHead) and the key that follows "log=".
 struct BattleLogAddress {
     QString base;
     QString key;
@@ -20,12 +20,5 @@ struct BattleLogAddress {
 // at the prefix's length from the start, at most 99 characters. An address of an outside
 // analyser is never taken for a log, whatever the host names' lengths.
 BattleLogAddress FindBattleLog(const QString& address, const Hosts& hosts);
-
-// Where W2 goes instead of the log, or empty to stay.
-QString AnalyserAddress(const BattleLogAddress& log, Analyser analyser, const Hosts& hosts);
-
-// The battle chat's log link: the analyser's page for a log reference relative to the server.
-QString BattleLogLinkAddress(const QString& serverBase, const QString& logRef, Analyser analyser,
-                             const Hosts& hosts);
 
 } // namespace orvix

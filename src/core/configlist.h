@@ -7,8 +7,8 @@
 
 namespace orvix {
 
-// The configuration list: text lines numbered from 0, joined by CR LF. Lines 0 to 67 always
-// exist (the whole layout), so a first run can store every setting; a loaded text may hold more.
+// The configuration list: text lines numbered from 0, joined by CR LF. The whole layout always
+// exists, so a first run can store every setting; a loaded text may hold more.
 class ConfigList {
 public:
     static constexpr int kLayoutLines = layout::kLayoutLines;

@@ -1,23 +1,11 @@
 #include "core/friendsonline.h"
 
-#include "core/formtext.h"
-
 namespace orvix {
 
 using namespace Qt::StringLiterals;
 
 QString PrivatePrefix(const QString& name) {
     return u"private ["_s + name + u"] "_s;
-}
-
-QString FriendsOnlineAddress(const QString& makersBase, const QStringList& slotNames,
-                             const QString& cacheBuster) {
-    QString list;
-    for (const QString& name : slotNames)
-        if (!name.isEmpty())
-            list += EscapeUserText(name) + u"%0D%0A"_s;
-    list.replace(u' ', u'+');
-    return makersBase + u"cgi-bin/orvix/login.pl?login1=qvk&text="_s + list + u'&' + cacheBuster;
 }
 
 QStringList OnlineSlots(const QString& answer, const QStringList& slotNames) {

@@ -1,8 +1,9 @@
 #include "friends/friendslist.h"
 
+#include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
-#include "core/formtext.h"
+#include "core/requests.h"
 #include "session/gamenavigation.h"
 
 #include <QAction>
@@ -14,12 +15,6 @@
 namespace orvix {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int kFirstLine = 15;
-
-} // namespace
 
 void CopyPrivatePrefix(const QString& name) {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -87,7 +82,7 @@ void FriendsList::FillMenu(QMenu* menu) const {
 
 void FriendsList::LoadFriends() {
     for (int slot = 1; slot <= kFriendSlots; ++slot) {
-        const QString name = m_config.line(kFirstLine - 1 + slot);
+        const QString name = m_config.line(layout::friendLine(slot));
         m_names[slot - 1] = name;
         on(slot)->setText(MenuCaption(name));
         on(slot)->setVisible(!name.isEmpty());
@@ -99,7 +94,7 @@ void FriendsList::OpenFriend(int slot) {
     CopyPrivatePrefix(friendName);
     // The name is the user's text: it must not add keys to the query.
     if (m_hooks.openInW2)
-        m_hooks.openInW2(m_nav.MainServerBase() + u"inf.pl?login="_s + EscapeUserText(friendName));
+        m_hooks.openInW2(InfoAddress(m_nav.MainServerBase(), friendName));
 }
 
 void FriendsList::OpenFriendsEditor() {
@@ -125,7 +120,7 @@ void FriendsList::SP1Change(int value) {
 
 void FriendsList::SaveFriend() {
     const int slot = qBound(1, m_editor->SP1->value(), kFriendSlots);
-    m_config.setLine(kFirstLine - 1 + slot, m_editor->TarvooffEdit1->text());
+    m_config.setLine(layout::friendLine(slot), m_editor->TarvooffEdit1->text());
     const Status saved = m_store.SaveConfiguration();
     if (!saved.ok()) {
         if (m_hooks.reportFailure)

@@ -38,7 +38,7 @@ public:
     QPushButton* XPButton4; // "X"
 };
 
-// The thirty friend slots (configuration lines 15 to 44), their menu entries on1 to on30 and
+// The thirty friend slots (layout::friendLine), their menu entries on1 to on30 and
 // "Ред. список...". The entries' names are the working copy that every reader uses.
 class FriendsList final : public QObject {
     Q_OBJECT

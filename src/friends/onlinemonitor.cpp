@@ -5,6 +5,7 @@
 #include "browser/browser.h"
 #include "core/friendsonline.h"
 #include "core/gameaddress.h"
+#include "core/requests.h"
 #include "friends/friendslist.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "info/infolinks.h"
 
-#include "core/formtext.h"
 #include "core/hosts.h"
+#include "core/requests.h"
 #include "friends/friendslist.h"
 
 #include <QAction>
@@ -18,26 +18,22 @@ struct Link {
     const char16_t* action;
     const char16_t* caption;
     const char16_t* submenu; // nullptr: straight in "Информация"
-    QString Hosts::*host;
-    const char16_t* path;
+    InfoPage page;
 };
 
 const Link kLinks[] = {
-    {u"ForumHalden", u"Форум Halden", u"Форумы", &Hosts::main, u"/forum/"},
-    {u"ForumYsmer", u"Форум Ysmer", u"Форумы", &Hosts::ysmer, u"/forum/"},
-    {u"ForumKrall", u"Форум Krall", u"Форумы", &Hosts::krall, u"/forum/"},
-    {u"ForumBruvik", u"Форум Bruvik", u"Форумы", &Hosts::bruvik, u"/forum/"},
-    {u"ForumOrvix", u"Форум Orvix", u"Форумы", &Hosts::forum, u"/forumdisplay.php?&forumid=7"},
-    {u"magHalden", u"Магазин Halden", u"Магазины", &Hosts::makers,
-     u"/tarvo/shops/haldenc-knifes.shtml"},
-    {u"magYsmer", u"Магазин Ysmer", u"Магазины", &Hosts::makers, u"/tarvo/shops/yc-knifes.shtml"},
-    {u"magKrall", u"Магазин Krall", u"Магазины", &Hosts::makers,
-     u"/tarvo/shops/krallc-knifes.shtml"},
-    {u"magBruvik", u"Магазин Bruvik", u"Магазины", &Hosts::makers,
-     u"/tarvo/shops/bruvikc-knifes.shtml"},
-    {u"gazPellum", u"Pellum", u"Газеты", &Hosts::makers, u"/tarvo/news/"},
-    {u"encl", u"Энцклопедия", nullptr, &Hosts::makers, u"/tarvo/enc/"},
-    {u"rasch", u"Рас. опыта", nullptr, &Hosts::sh, u"/table/"},
+    {u"ForumHalden", u"Форум Halden", u"Форумы", InfoPage::ForumHalden},
+    {u"ForumYsmer", u"Форум Ysmer", u"Форумы", InfoPage::ForumYsmer},
+    {u"ForumKrall", u"Форум Krall", u"Форумы", InfoPage::ForumKrall},
+    {u"ForumBruvik", u"Форум Bruvik", u"Форумы", InfoPage::ForumBruvik},
+    {u"ForumOrvix", u"Форум Orvix", u"Форумы", InfoPage::ForumOrvix},
+    {u"magHalden", u"Магазин Halden", u"Магазины", InfoPage::ShopHalden},
+    {u"magYsmer", u"Магазин Ysmer", u"Магазины", InfoPage::ShopYsmer},
+    {u"magKrall", u"Магазин Krall", u"Магазины", InfoPage::ShopKrall},
+    {u"magBruvik", u"Магазин Bruvik", u"Магазины", InfoPage::ShopBruvik},
+    {u"gazPellum", u"Pellum", u"Газеты", InfoPage::NewsPellum},
+    {u"encl", u"Энцклопедия", nullptr, InfoPage::Encyclopedia},
+    {u"rasch", u"Рас. опыта", nullptr, InfoPage::ExperienceTable},
 };
 
 } // namespace
@@ -73,7 +69,7 @@ InfoLinks::InfoLinks(const Hosts& hosts, Hooks hooks, QWidget* panelParent)
         // The host is looked up when chosen, so a changed host name is followed.
         connect(item, &QAction::triggered, this, [this, &link] {
             if (m_hooks.openInW2)
-                m_hooks.openInW2(u"http://"_s + m_hosts.*link.host + QString::fromUtf16(link.path));
+                m_hooks.openInW2(InfoPageAddress(link.page, m_hosts));
         });
         m_actions << item;
     }
@@ -117,7 +113,7 @@ void InfoLinks::FindCharacter() {
     const QString name = m_panel->EditChar->text();
     CopyPrivatePrefix(name);
     if (m_hooks.openInW2)
-        m_hooks.openInW2(Hosts::base(m_hosts.main) + u"inf.pl?login="_s + EscapeUserText(name));
+        m_hooks.openInW2(InfoAddress(Hosts::base(m_hosts.main), name));
 }
 
 } // namespace orvix

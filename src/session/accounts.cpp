@@ -5,7 +5,7 @@
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
-#include "core/formtext.h"
+#include "core/requests.h"
 #include "session/gamenavigation.h"
 
 namespace orvix {
@@ -24,19 +24,22 @@ void Accounts::Login(const QString& login, const QString& password) {
             m_hooks.closeMainWindow();
         return;
     }
-    const QString l = EscapeUserText(login);
-    const QString body =
-        u"login="_s + l + u"&psw="_s + EscapeUserText(password) + u"&enter=Зайти&lastlogin="_s + l;
     // Always the main server, whatever city the browser shows.
-    m_webB.Navigate2(m_nav.MainServerBase() + u"enter.pl"_s, QString(), cp1251::encode(body));
+    m_webB.Navigate2(LoginAddress(m_nav.MainServerBase()), QString(),
+                     cp1251::encode(LoginBody(login, password)));
     m_ownLogin = login;
 }
 
 Status Accounts::AddAccount(const QString& login, const QString& password) {
-    for (int line = 9; line >= 2; --line)
-        m_config.setLine(line, m_config.line(line - 2));
-    m_config.setLine(0, login);
-    m_config.setLine(1, password);
+    // Every account moves one slot down; the oldest drops out.
+    for (int slot = kSlots; slot >= 2; --slot) {
+        m_config.setLine(layout::accountLoginLine(slot),
+                         m_config.line(layout::accountLoginLine(slot - 1)));
+        m_config.setLine(layout::accountPasswordLine(slot),
+                         m_config.line(layout::accountPasswordLine(slot - 1)));
+    }
+    m_config.setLine(layout::accountLoginLine(1), login);
+    m_config.setLine(layout::accountPasswordLine(1), password);
     if (Status saved = m_store.SaveConfiguration(); !saved.ok())
         return saved;
     Login(login, password);
@@ -49,13 +52,14 @@ Status Accounts::AddAccount(const QString& login, const QString& password) {
 
 void Accounts::LoginSaved(int k) {
     if (k >= 1 && k <= kSlots)
-        Login(m_config.line(2 * (k - 1)), m_config.line(2 * (k - 1) + 1));
+        Login(m_config.line(layout::accountLoginLine(k)),
+              m_config.line(layout::accountPasswordLine(k)));
 }
 
 QStringList Accounts::Names() const {
     QStringList names;
     for (int k = 1; k <= kSlots; ++k)
-        names << m_config.line(2 * (k - 1));
+        names << m_config.line(layout::accountLoginLine(k));
     return names;
 }
 

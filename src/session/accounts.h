@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/configlayout.h"
 #include "core/status.h"
 
 #include <QString>
@@ -15,10 +16,10 @@ class ConfigList;
 class ConfigStore;
 class GameNavigation;
 
-// The five saved accounts (newest in lines 0 and 1) and the login post of the game's entry form.
+// The five saved accounts (newest in slot 1) and the login post of the game's entry form.
 class Accounts {
 public:
-    static constexpr int kSlots = 5;
+    static constexpr int kSlots = layout::kAccountSlots;
 
     struct Hooks {
         std::function<bool()> ieVersionOk;

@@ -7,6 +7,7 @@
 #include "core/hosts.h"
 #include "core/ownerfile.h"
 #include "core/programdir.h"
+#include "core/requests.h"
 #include "core/wire.h"
 #include "friends/friendslist.h"
 #include "session/offthread.h"
@@ -167,8 +168,7 @@ void CharacterPages::rewrite(const QString& html, bool withSummary, int generati
                 finish(page, std::nullopt, generation);
                 return;
             }
-            const QString address =
-                Hosts::base(m_hosts.makers) + u"orvix/foto/"_s + key + u".htm"_s;
+            const QString address = PhotoAddress(Hosts::base(m_hosts.makers), key);
             m_http.Get(WireUrl(address), [this, page, generation, address](
                                              bool ok, const QByteArray& body, const QString&) {
                 if (!stillCurrent(generation))
@@ -205,7 +205,7 @@ void CharacterPages::withPhotoList(std::function<void()> then) {
     if (!m_photoListPending)
         return;
     m_photoListPending = false;
-    const QString address = Hosts::base(m_hosts.makers) + u"orvix/foto/all2.htm"_s;
+    const QString address = PhotoListAddress(Hosts::base(m_hosts.makers));
     m_http.Get(WireUrl(address), [this](bool ok, const QByteArray& body, const QString&) {
         if (ok)
             m_photoList = cp1251::decode(body);

@@ -1,6 +1,7 @@
 #include "w2/form2.h"
 
 #include "core/addressdisplay.h"
+#include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/diagnosticlog.h"
 #include "core/programdir.h"
@@ -155,7 +156,7 @@ void TForm2::FillFriendsMenu() {
     if (!m_bindings.config)
         return;
     for (int slot = 1; slot <= m_friendItems.size(); ++slot) {
-        const QString name = m_bindings.config->line(14 + slot);
+        const QString name = m_bindings.config->line(layout::friendLine(slot));
         m_friendItems[slot - 1]->setText(MenuCaption(name));
         m_friendItems[slot - 1]->setVisible(!name.isEmpty());
     }

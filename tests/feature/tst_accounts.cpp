@@ -1,4 +1,5 @@
 #include "browser/fakebrowser.h"
+#include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "core/diagnosticlog.h"
@@ -91,7 +92,7 @@ void TestAccounts::refusedWithoutTheAcceptedEngine() {
     // The pair from the panel was stored before the refusal.
     Rig next;
     next.store.LoadConfiguration();
-    QCOMPARE(next.config.line(0), QStringLiteral("Вася"));
+    QCOMPARE(next.config.line(layout::accountLoginLine(1)), QStringLiteral("Вася"));
 }
 
 void TestAccounts::newAccountsPushOutTheOldest() {
@@ -102,7 +103,7 @@ void TestAccounts::newAccountsPushOutTheOldest() {
             rig.accounts.AddAccount(QStringLiteral("user%1").arg(i), QStringLiteral("pw%1").arg(i))
                 .ok());
     QCOMPARE(rig.accounts.Names(), (QStringList{"user6", "user5", "user4", "user3", "user2"}));
-    QCOMPARE(rig.config.line(9), QStringLiteral("pw2"));
+    QCOMPARE(rig.config.line(layout::accountPasswordLine(5)), QStringLiteral("pw2"));
     QCOMPARE(rig.events.mid(0, 2), (QStringList{"menu", "hide"}));
     QCOMPARE(rig.webB.requests.size(), 6);
 
@@ -120,7 +121,8 @@ void TestAccounts::failedSaveStopsBeforeTheLogin() {
     Rig rig;
     QVERIFY(!rig.accounts.AddAccount(QStringLiteral("a"), QStringLiteral("b")).ok());
     QVERIFY(rig.webB.requests.isEmpty());
-    QCOMPARE(rig.config.line(0), QStringLiteral("a")); // the change in memory stays
+    QCOMPARE(rig.config.line(layout::accountLoginLine(1)),
+             QStringLiteral("a")); // the change in memory stays
     QVERIFY(rig.events.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/settingspanel.h"
+#include "core/configlayout.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
@@ -95,8 +96,8 @@ private slots:
 void TestFaults::readOnlyFolderLosesNothing() {
     TempWorkDir dir;
     ConfigList saved;
-    saved.setLine(0, u"Вася"_s);
-    saved.setLine(15, u"Ann"_s);
+    saved.setLine(layout::accountLoginLine(1), u"Вася"_s);
+    saved.setLine(layout::friendLine(1), u"Ann"_s);
     writeConfig(dir, saved);
     const QByteArray before = [&] {
         QFile f(dir.file(u"config.ex"_s));
@@ -110,7 +111,7 @@ void TestFaults::readOnlyFolderLosesNothing() {
     TForm1 window(profile(), Hosts(), &alerts);
     // The plain copy can't be made there: the load says so and starts empty.
     QCOMPARE(alerts.warnings, QStringList{u"I/O - config.ex"_s});
-    QCOMPARE(window.configList().line(15), QString());
+    QCOMPARE(window.configList().line(layout::friendLine(1)), QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/configlayout.h"
 #include "core/configlist.h"
 #include "friends/friendslist.h"
 #include "info/infolinks.h"
@@ -161,7 +162,7 @@ void TestForm2::menusOfferTheMainWindowsActions() {
     QCOMPARE(w2Friends->actions().first(), w.main.friends().New());
 
     // A W2 entry runs the main window's entry of the same number.
-    w.main.configList().setLine(14 + 4, u"Вася"_s);
+    w.main.configList().setLine(layout::friendLine(4), u"Вася"_s);
     w.main.friends().LoadFriends();
     QSignalSpy started(w.w2.WebB2(), &Browser::BeforeNavigate2);
     w.w2.friendItem(4)->trigger();
@@ -173,16 +174,16 @@ void TestForm2::menusOfferTheMainWindowsActions() {
 
 void TestForm2::friendsMenuCatchesUpWhenShown() {
     Windows w;
-    w.main.configList().setLine(15, u"one"_s);
-    w.main.configList().setLine(16, u"two"_s);
-    w.main.configList().setLine(20, u"six"_s);
+    w.main.configList().setLine(layout::friendLine(1), u"one"_s);
+    w.main.configList().setLine(layout::friendLine(2), u"two"_s);
+    w.main.configList().setLine(layout::friendLine(6), u"six"_s);
     w.w2.show();
     QCOMPARE(visibleFriendItems(w.w2), (QList<int>{1, 2, 6}));
     QCOMPARE(w.w2.friendItem(6)->text(), u"six"_s);
 
     // Changed while W2 is up: seen only after it was hidden and shown again.
-    w.main.configList().setLine(16, QString());
-    w.main.configList().setLine(44, u"A&B"_s);
+    w.main.configList().setLine(layout::friendLine(2), QString());
+    w.main.configList().setLine(layout::friendLine(30), u"A&B"_s);
     w.w2.show();
     QCOMPARE(visibleFriendItems(w.w2), (QList<int>{1, 2, 6}));
     w.w2.hide();

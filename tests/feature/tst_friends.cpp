@@ -1,5 +1,6 @@
 #include "app/settingspanel.h"
 #include "browser/fakebrowser.h"
+#include "core/configlayout.h"
 #include "friends/friendslist.h"
 #include "friends/onlinemonitor.h"
 #include "session/gamenavigation.h"
@@ -43,7 +44,7 @@ struct Friends {
     explicit Friends(std::initializer_list<std::pair<int, QString>> names = {}) {
         webB.location = QStringLiteral("http://krallcity.tarvo.test/main.pl");
         for (const auto& [slot, name] : names)
-            cfg.config.setLine(14 + slot, name);
+            cfg.config.setLine(layout::friendLine(slot), name);
         list.LoadFriends();
         window.resize(602, 500);
         window.show();
@@ -133,7 +134,7 @@ void TestFriends::editorOpensOnTheFirstEmptySlot() {
     // All thirty in use: the selector and the field stay as they were.
     Friends full;
     for (int slot = 1; slot <= kFriendSlots; ++slot)
-        full.cfg.config.setLine(14 + slot, u"n%1"_qs.arg(slot));
+        full.cfg.config.setLine(layout::friendLine(slot), u"n%1"_qs.arg(slot));
     full.list.LoadFriends();
     full.list.editor().SP1->setValue(5);
     full.list.editor().TarvooffEdit1->setText(u"typed"_qs);
@@ -167,8 +168,10 @@ void TestFriends::slotSelectorClampsTypedNumbers() {
 
 void TestFriends::savingWritesOnlyThatSlot() {
     Friends f({{1, u"Ann"_qs}, {2, u"Bob"_qs}});
-    const auto outsideFriends = [](int line) { return line < 15 || line > 44; };
-    for (int line = 0; line <= 67; ++line)
+    const auto outsideFriends = [](int line) {
+        return line < layout::kFriendsFirst || line > layout::kFriendsLast;
+    };
+    for (int line = 0; line < layout::kLayoutLines; ++line)
         if (outsideFriends(line))
             f.cfg.config.setLine(line, u"keep %1"_qs.arg(line));
     f.list.OpenFriendsEditor();
@@ -176,14 +179,14 @@ void TestFriends::savingWritesOnlyThatSlot() {
     f.list.editor().TarvooffEdit1->setText(u"Ёжик в тумане "_qs);
     QTest::keyClick(f.list.editor().TarvooffEdit1, Qt::Key_Return);
 
-    QCOMPARE(f.cfg.config.line(17), u"Ёжик в тумане "_qs);
-    for (int line = 0; line <= 67; ++line) {
+    QCOMPARE(f.cfg.config.line(layout::friendLine(3)), u"Ёжик в тумане "_qs);
+    for (int line = 0; line < layout::kLayoutLines; ++line) {
         if (outsideFriends(line))
             QCOMPARE(f.cfg.config.line(line), u"keep %1"_qs.arg(line));
-        else if (line > 17)
+        else if (line > layout::friendLine(3))
             QCOMPARE(f.cfg.config.line(line), QString());
     }
-    QCOMPARE(f.cfg.config.line(15), u"Ann"_qs);
+    QCOMPARE(f.cfg.config.line(layout::friendLine(1)), u"Ann"_qs);
     QVERIFY(QFile::exists(f.dir.file(u"config.ex"_qs)));
     QCOMPARE(f.visibleEntries(), (QList<int>{1, 2, 3}));
     // The editor stays open on the next empty slot.
@@ -194,7 +197,7 @@ void TestFriends::savingWritesOnlyThatSlot() {
     f.list.editor().SP1->setValue(1);
     f.list.editor().TarvooffEdit1->clear();
     f.list.editor().XPButton3->click();
-    QCOMPARE(f.cfg.config.line(15), QString());
+    QCOMPARE(f.cfg.config.line(layout::friendLine(1)), QString());
     QCOMPARE(f.visibleEntries(), (QList<int>{2, 3}));
     QCOMPARE(f.list.editor().SP1->value(), 1);
 
@@ -216,7 +219,7 @@ void TestFriends::failedSaveLeavesMenuAndSlot() {
     list.editor().TarvooffEdit1->setText(u"Bob"_qs);
     list.SaveFriend();
     QCOMPARE(failures.size(), 1);
-    QCOMPARE(f.cfg.config.line(16), u"Bob"_qs); // changed in memory only
+    QCOMPARE(f.cfg.config.line(layout::friendLine(2)), u"Bob"_qs); // changed in memory only
     QVERIFY(!list.on(2)->isVisible());
     QCOMPARE(list.editor().SP1->value(), 2);
 }

@@ -4,6 +4,7 @@
 #include "app/httpclient.h"
 #include "app/mainwindow.h"
 #include "app/settingspanel.h"
+#include "core/configlayout.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
@@ -154,7 +155,11 @@ void TestMainWindow::startUpAppliesSavedSettings() {
     QFETCH(int, radio);
     QFETCH(QString, minutes);
     TempWorkDir dir;
-    writeConfig(dir, {{62, line62}, {63, line63}, {65, line65}, {66, line66}, {67, line67}});
+    writeConfig(dir, {{layout::kNoSaveLoginLine, line62},
+                      {layout::kNoW2Line, line63},
+                      {layout::kOnlineMinutesLine, line65},
+                      {layout::kEscForW2Line, line66},
+                      {layout::kAnalyserLine, line67}});
     RecordingAlerts alerts;
     TForm1 window(profile(), m_hosts, &alerts);
     QVERIFY(alerts.warnings.isEmpty());
@@ -188,7 +193,10 @@ void TestMainWindow::startUpLoadsFriendsAndChecksThemWhenSaved() {
     QFETCH(QString, line65);
     QFETCH(int, intervalMs);
     TempWorkDir dir;
-    writeConfig(dir, {{15, u"Вася"_s}, {17, u"Ann"_s}, {64, line64}, {65, line65}});
+    writeConfig(dir, {{layout::friendLine(1), u"Вася"_s},
+                      {layout::friendLine(3), u"Ann"_s},
+                      {layout::kCheckOnlineLine, line64},
+                      {layout::kOnlineMinutesLine, line65}});
     RecordingAlerts alerts;
     TForm1 window(profile(), m_hosts, &alerts);
     QList<int> shown;
@@ -236,7 +244,10 @@ void TestMainWindow::startUpTakesOnlyMinutesFromLine65() {
     QFETCH(QString, label);
     QFETCH(int, intervalMs);
     TempWorkDir dir;
-    writeConfig(dir, {{15, u"Ann"_s}, {64, u"ok"_s}, {65, line65}, {67, QString()}});
+    writeConfig(dir, {{layout::friendLine(1), u"Ann"_s},
+                      {layout::kCheckOnlineLine, u"ok"_s},
+                      {layout::kOnlineMinutesLine, line65},
+                      {layout::kAnalyserLine, QString()}});
     RecordingAlerts alerts;
     TForm1 window(profile(), m_hosts, &alerts);
     SettingsPanel& s = window.settings();
@@ -246,7 +257,8 @@ void TestMainWindow::startUpTakesOnlyMinutesFromLine65() {
     QCOMPARE(timer.isActive(), intervalMs != 0);
     if (intervalMs)
         QCOMPARE(timer.interval(), intervalMs);
-    const QStringList about65 = window.log().lines().filter(u"65"_s);
+    const QStringList about65 =
+        window.log().lines().filter(QString::number(layout::kOnlineMinutesLine));
     QCOMPARE(about65.size(), intervalMs ? 0 : 1);
 
     // No caption, however it got there, arms the timer with anything but whole minutes.
@@ -260,9 +272,9 @@ void TestMainWindow::startUpTakesOnlyMinutesFromLine65() {
 
 void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
     TempWorkDir dir;
-    writeConfig(
-        dir,
-        {{0, QStringLiteral("Вася")}, {1, QStringLiteral("секрет")}, {15, QStringLiteral("Друг")}});
+    writeConfig(dir, {{layout::accountLoginLine(1), QStringLiteral("Вася")},
+                      {layout::accountPasswordLine(1), QStringLiteral("секрет")},
+                      {layout::friendLine(1), QStringLiteral("Друг")}});
     QFile(dir.file(QStringLiteral("clock.htm"))).open(QIODevice::WriteOnly);
     {
         RecordingAlerts alerts;
@@ -274,15 +286,15 @@ void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
     QVERIFY(!QFile::exists(dir.file(QStringLiteral("clock.htm"))));
     RecordingAlerts alerts;
     TForm1 again(profile(), m_hosts, &alerts);
-    QCOMPARE(again.configList().line(0), QString());
-    QCOMPARE(again.configList().line(1), QString());
-    QCOMPARE(again.configList().line(15), QStringLiteral("Друг"));
+    QCOMPARE(again.configList().line(layout::accountLoginLine(1)), QString());
+    QCOMPARE(again.configList().line(layout::accountPasswordLine(1)), QString());
+    QCOMPARE(again.configList().line(layout::friendLine(1)), QStringLiteral("Друг"));
 
     // A save that fails and is not given up keeps the window open, with the accounts that
     // the close emptied for its save back in place.
     QVERIFY(QFile::remove(dir.file(QStringLiteral("config.ex"))));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config.temp")));
-    again.configList().setLine(0, QStringLiteral("Петя"));
+    again.configList().setLine(layout::accountLoginLine(1), QStringLiteral("Петя"));
     again.settings().Check1->setChecked(true);
     again.show();
     QTimer::singleShot(0, [] {
@@ -291,7 +303,7 @@ void TestMainWindow::closeSavesAndForgetsAccountsWhenAsked() {
     });
     QVERIFY(!again.close());
     QVERIFY(again.isVisible());
-    QCOMPARE(again.configList().line(0), QStringLiteral("Петя"));
+    QCOMPARE(again.configList().line(layout::accountLoginLine(1)), QStringLiteral("Петя"));
 }
 
 void TestMainWindow::newWindowsGoToW2UnlessSwitchedOff() {
@@ -348,10 +360,10 @@ void TestMainWindow::escBringsW2ForwardWhileSwitchedOn() {
 
 void TestMainWindow::accountMenuAndLoginPanel() {
     TempWorkDir dir;
-    writeConfig(dir, {{0, QStringLiteral("Вася")},
-                      {1, QStringLiteral("vasya")},
-                      {4, QStringLiteral("demo")},
-                      {6, QStringLiteral("Tom&Jerry")}});
+    writeConfig(dir, {{layout::accountLoginLine(1), QStringLiteral("Вася")},
+                      {layout::accountPasswordLine(1), QStringLiteral("vasya")},
+                      {layout::accountLoginLine(3), QStringLiteral("demo")},
+                      {layout::accountLoginLine(4), QStringLiteral("Tom&Jerry")}});
     RecordingAlerts alerts;
     TForm1 window(profile(), m_hosts, &alerts);
     window.show();
@@ -385,7 +397,7 @@ void TestMainWindow::accountMenuAndLoginPanel() {
     QCOMPARE(item("N01")->text(), QStringLiteral("Тестер"));
     QCOMPARE(item("N02")->text(), QStringLiteral("Вася"));
     QCOMPARE(window.accounts().OwnLogin(), QStringLiteral("Тестер"));
-    QCOMPARE(window.configList().line(1), QStringLiteral("test123"));
+    QCOMPARE(window.configList().line(layout::accountPasswordLine(1)), QStringLiteral("test123"));
 }
 
 void TestMainWindow::httpGetsGiveUpOnASilentServer() {
@@ -455,7 +467,7 @@ void TestMainWindow::menuBarLabelsOpenTheirPanels() {
 
     // "Фразы" loads the phrases before showing them; a phrase click hides the panel, and the
     // next click on the label shows it again.
-    window.configList().setLine(48, u"Привет"_s);
+    window.configList().setLine(layout::phraseLine(1), u"Привет"_s);
     QTest::mouseClick(label(u"XPLabel6"_s), Qt::LeftButton);
     QVERIFY(panel(u"PanelFr"_s)->isVisible());
     QCOMPARE(window.phrases().phrase(1)->text(), u"Привет"_s);

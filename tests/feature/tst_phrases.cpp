@@ -1,5 +1,6 @@
 #include "actions/phrasespanel.h"
 #include "browser/fakebrowser.h"
+#include "core/configlayout.h"
 #include "session/gamenavigation.h"
 
 #include "accessiblename.h"
@@ -118,8 +119,8 @@ void TestPhrases::phraseClickSendsItsLine() {
     QFETCH(QString, text);
     TempWorkDir dir;
     Phrases p;
-    p.cfg.config.setLine(47 + phrase, line);
-    p.cfg.config.setLine(58, QStringLiteral("Teal"));
+    p.cfg.config.setLine(layout::phraseLine(phrase), line);
+    p.cfg.config.setLine(layout::kChatColorLine, QStringLiteral("Teal"));
     p.panel.Open();
     QVERIFY(p.panel.isVisible());
     QCOMPARE(p.panel.phrase(phrase)->text(), caption);
@@ -178,7 +179,7 @@ void TestPhrases::colourNameSelectsThePhraseColour() {
     const QColor navy(0, 0, 128);
     QCOMPARE(p.panel.phrase(2)->textColor(), navy);
     for (const QString& line : lines58) {
-        p.cfg.config.setLine(58, line);
+        p.cfg.config.setLine(layout::kChatColorLine, line);
         p.panel.LoadPhrases();
     }
     QCOMPARE(p.panel.phrase(2)->textColor(), navy); // loading leaves the captions' colours
@@ -197,7 +198,7 @@ void TestPhrases::editorWritesBackThePhraseItWasOpenedOn() {
     Phrases p;
     const QString sixty = QStringLiteral("абвгдежзий").repeated(6);
     for (int n = 1; n <= 10; ++n)
-        p.cfg.config.setLine(47 + n, QStringLiteral("phrase %1").arg(n));
+        p.cfg.config.setLine(layout::phraseLine(n), QStringLiteral("phrase %1").arg(n));
     p.panel.Open();
 
     // Right-click phrase 3, wander over phrase 7, press "Готово": phrase 3 changes.
@@ -206,29 +207,29 @@ void TestPhrases::editorWritesBackThePhraseItWasOpenedOn() {
     p.rightClick(3);
     QVERIFY(p.panel.PanFrRed()->isVisible());
     p.hover(7);
-    QCOMPARE(p.panel.PhraseEditLine(), 50);
+    QCOMPARE(p.panel.PhraseEditLine(), layout::phraseLine(3));
     QCOMPARE(p.panel.EditFr()->text(), QStringLiteral("phrase 3"));
     p.panel.EditFr()->setText(sixty);
     QCOMPARE(p.panel.EditFr()->toolTip(), sixty);
     QTest::mouseClick(p.panel.XPButton43(), Qt::LeftButton);
     QVERIFY(!p.panel.PanFrRed()->isVisible());
-    QCOMPARE(p.cfg.config.line(50), sixty.left(50));
-    QCOMPARE(p.cfg.config.line(54), QStringLiteral("phrase 7"));
+    QCOMPARE(p.cfg.config.line(layout::phraseLine(3)), sixty.left(50));
+    QCOMPARE(p.cfg.config.line(layout::phraseLine(7)), QStringLiteral("phrase 7"));
     QCOMPARE(p.panel.phrase(3)->text(), sixty.left(50));
     {
         ConfigFixture reread;
         reread.store.LoadConfiguration();
-        QCOMPARE(reread.config.line(50), sixty.left(50));
+        QCOMPARE(reread.config.line(layout::phraseLine(3)), sixty.left(50));
     }
 
     // Armed again: Enter on phrase 7 stores the whole text, and hovering shows it whole.
     p.hover(7);
     p.rightClick(7);
-    QCOMPARE(p.panel.PhraseEditLine(), 54);
+    QCOMPARE(p.panel.PhraseEditLine(), layout::phraseLine(7));
     p.panel.EditFr()->setText(sixty);
     QTest::keyClick(p.panel.EditFr(), Qt::Key_Return);
     QVERIFY(!p.panel.PanFrRed()->isVisible());
-    QCOMPARE(p.cfg.config.line(54), sixty);
+    QCOMPARE(p.cfg.config.line(layout::phraseLine(7)), sixty);
     QCOMPARE(p.panel.phrase(7)->text(), sixty.left(50));
     p.hover(7);
     QCOMPARE(p.panel.EditFr()->text(), sixty);
@@ -238,7 +239,7 @@ void TestPhrases::editorWritesBackThePhraseItWasOpenedOn() {
     p.panel.EditFr()->setText(QStringLiteral("thrown away"));
     QTest::mouseClick(p.panel.XPButton42(), Qt::LeftButton);
     QVERIFY(!p.panel.PanFrRed()->isVisible());
-    QCOMPARE(p.cfg.config.line(54), sixty);
+    QCOMPARE(p.cfg.config.line(layout::phraseLine(7)), sixty);
     p.hover(1);
     QCOMPARE(p.panel.EditFr()->text(), QStringLiteral("phrase 1"));
     QVERIFY(p.failures.isEmpty());
@@ -247,15 +248,15 @@ void TestPhrases::editorWritesBackThePhraseItWasOpenedOn() {
 void TestPhrases::editorWithoutAPickedPhraseWritesNothing() {
     TempWorkDir dir;
     Phrases p;
-    p.cfg.config.setLine(0, QStringLiteral("login"));
-    p.cfg.config.setLine(49, QStringLiteral("phrase 2"));
+    p.cfg.config.setLine(layout::accountLoginLine(1), QStringLiteral("login"));
+    p.cfg.config.setLine(layout::phraseLine(2), QStringLiteral("phrase 2"));
     // The keyboard's context-menu key reaches a phrase without the pointer entering it first.
     p.rightClick(2);
-    QCOMPARE(p.panel.PhraseEditLine(), 49);
+    QCOMPARE(p.panel.PhraseEditLine(), layout::phraseLine(2));
     p.panel.EditFr()->setText(QStringLiteral("new"));
     QTest::keyClick(p.panel.EditFr(), Qt::Key_Enter);
-    QCOMPARE(p.cfg.config.line(49), QStringLiteral("new"));
-    QCOMPARE(p.cfg.config.line(0), QStringLiteral("login"));
+    QCOMPARE(p.cfg.config.line(layout::phraseLine(2)), QStringLiteral("new"));
+    QCOMPARE(p.cfg.config.line(layout::accountLoginLine(1)), QStringLiteral("login"));
 }
 
 QTEST_MAIN(TestPhrases)

@@ -1,5 +1,6 @@
 #include "app/settingspanel.h"
 #include "configfixture.h"
+#include "core/configlayout.h"
 #include "tempworkdir.h"
 
 #include <QFile>
@@ -42,7 +43,7 @@ void TestSettings::saveWritesLines62To67() {
     Store s;
     ConfigList& config = s.config;
     ConfigStore& store = s.store;
-    config.setLine(67, QStringLiteral("old"));
+    config.setLine(layout::kAnalyserLine, QStringLiteral("old"));
     SettingsPanel panel;
     panel.Toggle();
     for (QCheckBox* box : {panel.Check1, panel.Check2, panel.XPCheckBox1, panel.Check3})
@@ -55,8 +56,11 @@ void TestSettings::saveWritesLines62To67() {
     QVERIFY(!panel.isVisible());
     Store loaded;
     loaded.store.LoadConfiguration();
+    const int settingsLines[] = {layout::kNoSaveLoginLine, layout::kNoW2Line,
+                                 layout::kCheckOnlineLine, layout::kOnlineMinutesLine,
+                                 layout::kEscForW2Line,    layout::kAnalyserLine};
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(loaded.config.line(62 + i), lines[i]);
+        QCOMPARE(loaded.config.line(settingsLines[i]), lines[i]);
 }
 
 void TestSettings::intervalThatIsNoNumberStopsTheSave() {
@@ -64,14 +68,14 @@ void TestSettings::intervalThatIsNoNumberStopsTheSave() {
     Store s;
     ConfigList& config = s.config;
     ConfigStore& store = s.store;
-    config.setLine(65, QStringLiteral("kept"));
+    config.setLine(layout::kOnlineMinutesLine, QStringLiteral("kept"));
     SettingsPanel panel;
     panel.Toggle();
     panel.Check1->setChecked(true);
     panel.XPLabel10->setText(QStringLiteral("abc"));
     QVERIFY(!panel.Save(config, store).ok());
-    QCOMPARE(config.line(62), QStringLiteral("ok"));
-    QCOMPARE(config.line(65), QStringLiteral("kept"));
+    QCOMPARE(config.line(layout::kNoSaveLoginLine), QStringLiteral("ok"));
+    QCOMPARE(config.line(layout::kOnlineMinutesLine), QStringLiteral("kept"));
     QVERIFY(panel.isVisible());
     QVERIFY(!QFile::exists(dir.file(QStringLiteral("config.ex"))));
 }

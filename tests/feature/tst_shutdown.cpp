@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "core/configlayout.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "w2/form2.h"
@@ -49,9 +50,9 @@ void TestShutdown::closeOnAReadOnlyFolder() {
     QFETCH(bool, ends);
     TempWorkDir dir;
     ConfigList list;
-    list.setLine(0, u"Вася"_s);
-    list.setLine(1, u"секрет"_s);
-    list.setLine(15, u"Друг"_s);
+    list.setLine(layout::accountLoginLine(1), u"Вася"_s);
+    list.setLine(layout::accountPasswordLine(1), u"секрет"_s);
+    list.setLine(layout::friendLine(1), u"Друг"_s);
     const QByteArray saved = ConfigStore::EncodeFile(cp1251::encode(list.text()));
     {
         QFile f(dir.file(u"config.ex"_s));

@@ -1,4 +1,5 @@
 #include "core/backpack.h"
+#include "core/requests.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,6 @@
 #include "core/battle.h"
 #include "core/battlelog.h"
+#include "core/requests.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,3 +1,4 @@
+#include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
@@ -100,30 +101,30 @@ private slots:
 void TestConfigStore::savesTheListInTheFileFormat_data() {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QByteArray>("file");
-    // The whole layout, lines 0 to 67, the given ones first.
-    const auto layout = [](QStringList lines) {
-        while (lines.size() < 68)
+    // The whole layout, the given lines first.
+    const auto wholeLayout = [](QStringList lines) {
+        while (lines.size() < layout::kLayoutLines)
             lines << QString();
         return lines.join(QStringLiteral("\r\n"));
     };
     // Worked out by hand: 1251 bytes, Base64 in groups of four, lines of 72 and a final CR LF.
     QStringList account{QStringLiteral("Вася"), QStringLiteral("пароль")};
-    while (account.size() < 62)
+    while (account.size() < layout::kNoSaveLoginLine)
         account << QString();
     account << QStringLiteral("ok");
     QTest::newRow("account, password and a setting: 146 bytes")
-        << layout(account)
+        << wholeLayout(account)
         << QByteArray("wuDx/w0K7+Dw7uv8DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
                       "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
                       "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQpvaw0KDQoNCg0KDQo=\r\n");
     QTest::newRow("162 bytes end in an empty line")
-        << layout({QString(28, u'a')})
+        << wholeLayout({QString(28, u'a')})
         << QByteArray("YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYQ0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
                       "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
                       "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
                       "\r\n");
     QTest::newRow("164 bytes carry a padded rest")
-        << layout({QString(28, u'a') + QStringLiteral("Яz")})
+        << wholeLayout({QString(28, u'a') + QStringLiteral("Яz")})
         << QByteArray("YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYd96DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
                       "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
                       "DQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0KDQoNCg0K\r\n"
@@ -171,13 +172,13 @@ void TestConfigStore::firstRunWarnsOnceAndKeepsTheLayout() {
     QVERIFY(readFile(dir.file(QStringLiteral("BugsReport.txt"))).endsWith(" I/O - config.ex\r\n"));
 
     // Settings and later phrases written on a first run are stored and come back.
-    s.list.setLine(57, QStringLiteral("десятая фраза"));
-    s.list.setLine(67, QStringLiteral("3"));
+    s.list.setLine(layout::phraseLine(10), QStringLiteral("десятая фраза"));
+    s.list.setLine(layout::kAnalyserLine, QStringLiteral("3"));
     QVERIFY(s.store.SaveConfiguration().ok());
     Store next;
     next.store.LoadConfiguration();
-    QCOMPARE(next.list.line(57), QStringLiteral("десятая фраза"));
-    QCOMPARE(next.list.line(67), QStringLiteral("3"));
+    QCOMPARE(next.list.line(layout::phraseLine(10)), QStringLiteral("десятая фраза"));
+    QCOMPARE(next.list.line(layout::kAnalyserLine), QStringLiteral("3"));
     // A missing file was nothing to keep.
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("config.ex.*")}), QStringList());
 }
@@ -186,16 +187,18 @@ void TestConfigStore::hostileFilesLoadToADefinedList_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("line0");
     QTest::addColumn<int>("lines");
-    QTest::newRow("empty file") << QByteArray() << QString() << 68;
-    QTest::newRow("only breaks") << QByteArray("\r\n\n\r\r\n") << QString() << 68;
-    QTest::newRow("invalid characters") << QByteArray("****") << QStringLiteral("яяя") << 68;
+    QTest::newRow("empty file") << QByteArray() << QString() << layout::kLayoutLines;
+    QTest::newRow("only breaks") << QByteArray("\r\n\n\r\r\n") << QString() << layout::kLayoutLines;
+    QTest::newRow("invalid characters")
+        << QByteArray("****") << QStringLiteral("яяя") << layout::kLayoutLines;
     QTest::newRow("odd line lengths")
-        << QByteArray("YWJjYQ\r\nYg\r\nY\r\n") << QStringLiteral("abcab") << 68;
+        << QByteArray("YWJjYQ\r\nYg\r\nY\r\n") << QStringLiteral("abcab") << layout::kLayoutLines;
     QTest::newRow("lone cr and lf in plain")
-        << ConfigStore::EncodeFile("a\rb\nc") << QStringLiteral("a") << 68;
+        << ConfigStore::EncodeFile("a\rb\nc") << QStringLiteral("a") << layout::kLayoutLines;
     QTest::newRow("nul bytes") << ConfigStore::EncodeFile(QByteArray("x\0y", 3))
-                               << QString::fromUtf16(u"x\0y", 3) << 68;
-    QTest::newRow("0x98 byte") << ConfigStore::EncodeFile("\x98") << QString(QChar(0xFFFD)) << 68;
+                               << QString::fromUtf16(u"x\0y", 3) << layout::kLayoutLines;
+    QTest::newRow("0x98 byte") << ConfigStore::EncodeFile("\x98") << QString(QChar(0xFFFD))
+                               << layout::kLayoutLines;
     QTest::newRow("many lines") << ConfigStore::EncodeFile(QByteArray("\r\n").repeated(1000))
                                 << QString() << 1001;
 }
@@ -209,7 +212,7 @@ void TestConfigStore::hostileFilesLoadToADefinedList() {
     Store s;
     s.store.LoadConfiguration();
     QVERIFY(s.alerts.warnings.isEmpty());
-    QCOMPARE(s.list.line(0), line0);
+    QCOMPARE(s.list.line(layout::accountLoginLine(1)), line0);
     QCOMPARE(s.list.lineCount(), lines);
     QVERIFY(!QFile::exists(dir.file(QStringLiteral("config.temp"))));
 }
@@ -232,7 +235,7 @@ void TestConfigStore::randomAndHugeFilesLoadWithoutHarm() {
         second.store.LoadConfiguration();
         const QString context = QStringLiteral("seed %1, size %2").arg(seed).arg(size);
         QVERIFY2(first.alerts.warnings.isEmpty(), qPrintable(context));
-        QVERIFY2(first.list.lineCount() >= 68, qPrintable(context));
+        QVERIFY2(first.list.lineCount() >= layout::kLayoutLines, qPrintable(context));
         QVERIFY2(first.list.text() == second.list.text(), qPrintable(context));
         // Whatever came in can be stored again; only the byte 0x98, which has no character,
         // comes back as "?".
@@ -250,11 +253,11 @@ void TestConfigStore::failedLoadKeepsTheList() {
     writeFile(dir.file(QStringLiteral("config.ex")), "YWJj\r\n");
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config.temp"))); // the plain copy can't be made
     Store s;
-    s.list.setLine(5, QStringLiteral("kept"));
+    s.list.setLine(layout::accountPasswordLine(3), QStringLiteral("kept"));
     s.store.LoadConfiguration();
     QCOMPARE(s.alerts.warnings, QStringList{QStringLiteral("I/O - config.ex")});
-    QCOMPARE(s.list.line(5), QStringLiteral("kept"));
-    QCOMPARE(s.list.lineCount(), 68);
+    QCOMPARE(s.list.line(layout::accountPasswordLine(3)), QStringLiteral("kept"));
+    QCOMPARE(s.list.lineCount(), layout::kLayoutLines);
     // A folder is nobody's plain copy: it is left alone.
     QVERIFY(QFileInfo(dir.file(QStringLiteral("config.temp"))).isDir());
 }
@@ -299,10 +302,11 @@ void TestConfigStore::unreadFileIsKeptBeforeTheNextSave() {
     if (!disk.ok())
         QSKIP("needs root to mount a small tmpfs");
     ConfigList saved;
-    saved.setLine(0, QStringLiteral("Вася"));
-    saved.setLine(1, QStringLiteral("секрет"));
-    for (int slot = 1; slot <= 30; ++slot)
-        saved.setLine(14 + slot, QStringLiteral("Друг номер %1").arg(slot).repeated(3));
+    saved.setLine(layout::accountLoginLine(1), QStringLiteral("Вася"));
+    saved.setLine(layout::accountPasswordLine(1), QStringLiteral("секрет"));
+    for (int slot = 1; slot <= layout::kFriendSlots; ++slot)
+        saved.setLine(layout::friendLine(slot),
+                      QStringLiteral("Друг номер %1").arg(slot).repeated(3));
     const QByteArray original = ConfigStore::EncodeFile(cp1251::encode(saved.text()));
     writeFile(dir.file(QStringLiteral("config.ex")), original);
     {
@@ -319,12 +323,12 @@ void TestConfigStore::unreadFileIsKeptBeforeTheNextSave() {
     Store s;
     s.store.LoadConfiguration();
     QCOMPARE(s.alerts.warnings, QStringList{QStringLiteral("I/O - config.ex")});
-    QCOMPARE(s.list.line(0), QString()); // running on the empty layout
+    QCOMPARE(s.list.line(layout::accountLoginLine(1)), QString()); // running on the empty layout
     QVERIFY2(!QFile::exists(dir.file(QStringLiteral("config.temp"))),
              "a failed load left its plain copy behind");
 
     // With the disk still full the save fails; the file stays as it was.
-    s.list.setLine(2, QStringLiteral("новый"));
+    s.list.setLine(layout::accountLoginLine(2), QStringLiteral("новый"));
     const Status full = s.store.SaveConfiguration();
     QVERIFY(!full.ok());
     // The close shows this text: it names the file that could not be written.
@@ -348,7 +352,7 @@ void TestConfigStore::unreadFileIsKeptBeforeTheNextSave() {
     QVERIFY2(named, qPrintable(s.log.lines().join(u'\n')));
     Store next;
     next.store.LoadConfiguration();
-    QCOMPARE(next.list.line(2), QStringLiteral("новый"));
+    QCOMPARE(next.list.line(layout::accountLoginLine(2)), QStringLiteral("новый"));
 
     // Later saves replace what this run saved; nothing more is kept.
     QVERIFY(s.store.SaveConfiguration().ok());
@@ -378,7 +382,7 @@ void TestConfigStore::tempFileTakesNothingThatStandsThere() {
     QVERIFY(held.open(QIODevice::ReadOnly)); // as another user would, before the save
 
     Store s;
-    s.list.setLine(1, QStringLiteral("секрет"));
+    s.list.setLine(layout::accountPasswordLine(1), QStringLiteral("секрет"));
     QVERIFY(s.store.SaveConfiguration().ok());
     const QByteArray seen = held.readAll();
     QVERIFY2(!seen.contains(cp1251::encode(QStringLiteral("секрет"))),
@@ -387,7 +391,7 @@ void TestConfigStore::tempFileTakesNothingThatStandsThere() {
     QVERIFY(!QFileInfo::exists(temp) && !QFileInfo(temp).isSymLink());
     Store loader;
     loader.store.LoadConfiguration();
-    QCOMPARE(loader.list.line(1), QStringLiteral("секрет"));
+    QCOMPARE(loader.list.line(layout::accountPasswordLine(1)), QStringLiteral("секрет"));
 #else
     QSKIP("needs symbolic links and shared open files");
 #endif
@@ -419,7 +423,7 @@ void TestConfigStore::tempFileIsClosedToOthersFromTheStart() {
     }
     ::close(pipeFds[1]);
     Store s;
-    s.list.setLine(1, QStringLiteral("секрет"));
+    s.list.setLine(layout::accountPasswordLine(1), QStringLiteral("секрет"));
     for (int i = 0; i < 1500; ++i)
         QVERIFY(s.store.SaveConfiguration().ok());
     ::kill(reader, SIGKILL);
@@ -454,7 +458,8 @@ void TestConfigStore::staleTempFileGoesAtLoad() {
     s.store.LoadConfiguration();
     QCOMPARE(s.alerts.warnings.size(), withConfig ? 0 : 1);
     QVERIFY(!QFile::exists(dir.file(QStringLiteral("config.temp"))));
-    QCOMPARE(s.list.line(1), withConfig ? QStringLiteral("b") : QString());
+    QCOMPARE(s.list.line(layout::accountPasswordLine(1)),
+             withConfig ? QStringLiteral("b") : QString());
 }
 
 void TestConfigStore::replacedFilesKeepTheirOwner() {
@@ -472,7 +477,7 @@ void TestConfigStore::replacedFilesKeepTheirOwner() {
 
     Store s; // a run as root in that folder
     s.store.LoadConfiguration();
-    s.list.setLine(0, QStringLiteral("root was here"));
+    s.list.setLine(layout::accountLoginLine(1), QStringLiteral("root was here"));
     QVERIFY(s.store.SaveConfiguration().ok());
     s.log.LogError(QStringLiteral("a new log file"));
 
@@ -605,12 +610,12 @@ void TestConfigStore::killedSaverLeavesAWholeVersion() {
 void TestConfigStore::failedSaveKeepsThePreviousFile() {
     TempWorkDir dir;
     Store s;
-    s.list.setLine(0, QStringLiteral("old"));
+    s.list.setLine(layout::accountLoginLine(1), QStringLiteral("old"));
     QVERIFY(s.store.SaveConfiguration().ok());
     const QByteArray before = readFile(dir.file(QStringLiteral("config.ex")));
 
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config.temp")));
-    s.list.setLine(0, QStringLiteral("new"));
+    s.list.setLine(layout::accountLoginLine(1), QStringLiteral("new"));
     const Status status = s.store.SaveConfiguration();
     QVERIFY(!status.ok());
     QVERIFY2(status.message().contains(QStringLiteral("config.temp")),
@@ -622,13 +627,13 @@ void TestConfigStore::saveThatFailsHalfWayKeepsThePreviousFile() {
 #if defined(Q_OS_LINUX)
     TempWorkDir dir;
     Store s;
-    s.list.setLine(0, QStringLiteral("Вася"));
-    s.list.setLine(1, QStringLiteral("секрет"));
+    s.list.setLine(layout::accountLoginLine(1), QStringLiteral("Вася"));
+    s.list.setLine(layout::accountPasswordLine(1), QStringLiteral("секрет"));
     QVERIFY(s.store.SaveConfiguration().ok());
     const QByteArray before = readFile(dir.file(QStringLiteral("config.ex")));
 
     // 100 KB of plain text fits under the limit; its 136 KB of Base64 does not.
-    s.list.setLine(20, QString(100000, QLatin1Char('x')));
+    s.list.setLine(layout::friendLine(6), QString(100000, QLatin1Char('x')));
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
@@ -646,7 +651,7 @@ void TestConfigStore::saveThatFailsHalfWayKeepsThePreviousFile() {
     Store loader;
     loader.store.LoadConfiguration();
     QVERIFY(loader.alerts.warnings.isEmpty());
-    QCOMPARE(loader.list.line(1), QStringLiteral("секрет"));
+    QCOMPARE(loader.list.line(layout::accountPasswordLine(1)), QStringLiteral("секрет"));
 #else
     QSKIP("needs a per-process file size limit");
 #endif
@@ -682,12 +687,12 @@ void TestConfigStore::reentrantCallsWaitTheirTurn() {
     // A handler running during the save's message step changes a line and saves again.
     s.store.setEventPump([&] {
         if (++pumps == 1) {
-            s.list.setLine(3, QStringLiteral("changed meanwhile"));
+            s.list.setLine(layout::accountPasswordLine(2), QStringLiteral("changed meanwhile"));
             QVERIFY(s.store.SaveConfiguration().ok());
             s.store.LoadConfiguration();
         }
     });
-    s.list.setLine(2, QStringLiteral("first"));
+    s.list.setLine(layout::accountLoginLine(2), QStringLiteral("first"));
     QVERIFY(s.store.SaveConfiguration().ok());
     QCOMPARE(pumps, 3); // the outer save, then the inner save and load in order
     QVERIFY(s.alerts.warnings.isEmpty());
@@ -695,19 +700,20 @@ void TestConfigStore::reentrantCallsWaitTheirTurn() {
 
     Store check;
     check.store.LoadConfiguration();
-    QCOMPARE(check.list.line(2), QStringLiteral("first"));
-    QCOMPARE(check.list.line(3), QStringLiteral("changed meanwhile"));
+    QCOMPARE(check.list.line(layout::accountLoginLine(2)), QStringLiteral("first"));
+    QCOMPARE(check.list.line(layout::accountPasswordLine(2)), QStringLiteral("changed meanwhile"));
 
     // A save started during a load's message step must not delete the load's plain copy.
     Store loading;
     loading.store.setEventPump([&] {
-        loading.list.setLine(4, QStringLiteral("typed during load"));
+        loading.list.setLine(layout::accountLoginLine(3), QStringLiteral("typed during load"));
         (void)loading.store.SaveConfiguration();
         loading.store.setEventPump({});
     });
     loading.store.LoadConfiguration();
     QVERIFY(loading.alerts.warnings.isEmpty());
-    QCOMPARE(loading.list.line(3), QStringLiteral("changed meanwhile"));
+    QCOMPARE(loading.list.line(layout::accountPasswordLine(2)),
+             QStringLiteral("changed meanwhile"));
 }
 
 QTEST_GUILESS_MAIN(TestConfigStore)

@@ -1,4 +1,5 @@
 #include "core/friendsonline.h"
+#include "core/requests.h"
 
 #include <QTest>
 
