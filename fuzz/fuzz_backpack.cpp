@@ -1,5 +1,6 @@
 // The backpack page as the game might send it, cut short or hostile.
 #include "core/backpack.h"
+#include "core/requests.h"
 
 #include "fuzzinput.h"
 

@@ -1,5 +1,6 @@
 // W2's address field against the battle log forms and every analyser.
 #include "core/battlelog.h"
+#include "core/requests.h"
 
 #include "fuzzinput.h"
 
