@@ -126,7 +126,7 @@ void BattleChatPanel::ToggleBattleChat() {
     m_busy = true;
     const QString login = m_hooks.ownLogin ? m_hooks.ownLogin() : QString();
     const QString address = m_nav.ServerBase() + u"inf.pl?login="_s + EscapeUserText(login);
-    m_http.Get(WireUrl(address), [this, address](bool ok, const QByteArray& body, const QString&) {
+    m_http.Get(WireUrl(address), [this, address](bool ok, const QByteArray& body) {
         m_busy = false;
         if (!ok)
             connectionError(address);
@@ -149,15 +149,14 @@ void BattleChatPanel::ReadBattleTeams() {
     m_busy = true;
     const QString logRef = m_logRef;
     const QString address = m_nav.ServerBase() + logRef;
-    m_http.Get(WireUrl(address),
-               [this, address, logRef](bool ok, const QByteArray& body, const QString&) {
-                   m_busy = false;
-                   if (ok)
-                       m_memo2 = cp1251::decode(body);
-                   else
-                       connectionError(address);
-                   showTeams(logRef);
-               });
+    m_http.Get(WireUrl(address), [this, address, logRef](bool ok, const QByteArray& body) {
+        m_busy = false;
+        if (ok)
+            m_memo2 = cp1251::decode(body);
+        else
+            connectionError(address);
+        showTeams(logRef);
+    });
 }
 
 void BattleChatPanel::showTeams(const QString& logRef) {

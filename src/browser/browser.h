@@ -55,9 +55,7 @@ public:
     virtual QString EngineVersion() const = 0;
 
 signals:
-    void NewWindow2(const QString& address);
     void BeforeNavigate2(const QString& address);
-    void StatusTextChange(const QString& text);
     void NavigateComplete2(const QString& address);
     void DocumentComplete(const QString& address);
     void DownloadComplete();

@@ -99,7 +99,6 @@ protected:
     }
 
     QWebEnginePage* createWindow(WebWindowType) override {
-        emit m_owner->NewWindow2(QString());
         if (Browser* target = m_owner->newWindowTarget()) {
             // Another browser becomes the new window itself, so the request reaches the server
             // whole (a form's post with its body).
@@ -180,7 +179,6 @@ QWebEnginePage* WebEngineBrowser::page() {
             url.adjusted(QUrl::RemoveFragment) == before.adjusted(QUrl::RemoveFragment))
             emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
     });
-    connect(m_page, &QWebEnginePage::linkHovered, this, &Browser::StatusTextChange);
     return m_page;
 }
 

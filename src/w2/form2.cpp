@@ -104,8 +104,6 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
 
     // A page that starts loading here brings the window forward.
     connect(m_webB2, &Browser::BeforeNavigate2, this, &TForm2::BringForward);
-    connect(m_webB2, &Browser::StatusTextChange, this,
-            [this](const QString& text) { m_lastStatusText = text; });
     // "Self" loads the address the page asked for: the status text is empty when a script, not
     // a pointed link, opens the window.
     m_webB2->setNewWindowHandler([this]() -> Browser* { return m_openInSelf ? m_webB2 : nullptr; });
