@@ -3,6 +3,7 @@
 #include "browser/browser.h"
 #include "core/ownerfile.h"
 #include "w2/form2.h"
+#include "widgets/style.h"
 
 #include <QApplication>
 #include <QNetworkProxy>
@@ -20,7 +21,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"orvix-dazu"_s);
-    QApplication::setApplicationDisplayName(u"Orvix - Dazu"_s);
+    QApplication::setApplicationDisplayName(orvix::style::kWindowTitle.toString());
     QApplication::setQuitOnLastWindowClosed(false);
 
     const orvix::Options options =

@@ -4,6 +4,7 @@
 #include "core/gameaddress.h"
 #include "core/requests.h"
 #include "session/gamenavigation.h"
+#include "widgets/style.h"
 
 #include <QPushButton>
 
@@ -47,18 +48,16 @@ BackpackPanel::BackpackPanel(Browser& webRuk, GameNavigation& nav, DiagnosticLog
     }
     m_refresh = new QPushButton(u"Обновить..."_s, this);
     m_refresh->setObjectName(u"XPButton49"_s);
-    m_close = new QPushButton(u"X"_s, this);
-    m_close->setObjectName(u"XPButton50"_s);
-    m_close->setAccessibleName(u"Закрыть"_s);
+    m_close =
+        style::addCloseButton(this, u"XPButton50"_s, {136, kButtonsTop}, this, &QWidget::hide);
     placeButtons(kButtonsTop);
     connect(m_refresh, &QPushButton::clicked, this, &BackpackPanel::RefreshBackpack);
-    connect(m_close, &QPushButton::clicked, this, &QWidget::hide);
     connect(&m_webRuk, &Browser::DocumentComplete, this, &BackpackPanel::WebRukDocumentComplete);
 }
 
 void BackpackPanel::placeButtons(int top) {
     m_refresh->setGeometry(40, top, 90, 16);
-    m_close->setGeometry(136, top, 17, 17);
+    m_close->move(136, top);
 }
 
 void BackpackPanel::RefreshBackpack() {

@@ -21,14 +21,12 @@ public:
     // text can't change the request's structure; the suffix is ours and goes as it is.
     QString ChatAddress(const QString& text, const QString& suffix = {}) const;
 
-    QString ChatColor() const { return m_color; }
     // The colour name as a whole configuration line; a known name also picks the phrase colour.
     void setChatColor(const QString& name);
     QColor PhraseFontColor() const { return m_fontColor; }
 
     void reset();
     int ChatCount() const { return m_count; }
-    QString ChatSuffix() const { return m_suffix; }
 
 private:
     Browser& m_webChat;

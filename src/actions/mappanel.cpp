@@ -1,5 +1,7 @@
 #include "actions/mappanel.h"
 
+#include "widgets/style.h"
+
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -34,6 +36,12 @@ const Group kGroups[] = {
 
 const char16_t* const kBeginners[] = {u"XPButton21", u"XPButton22", u"XPButton23", u"XPButton24"};
 
+void useSmallFace(QPushButton* b) {
+    QFont f = b->font();
+    f.setPointSize(7); // 97 pixels must hold "Башня рыц. маг."
+    b->setFont(f);
+}
+
 } // namespace
 
 MapPanel::MapPanel(GameNavigation& nav, QWidget* parent)
@@ -64,10 +72,8 @@ MapPanel::MapPanel(GameNavigation& nav, QWidget* parent)
         addButton(m_msml, button, QString::fromUtf16(MiniMap::FindRoom(button)->caption), 0,
                   4 + i * kPitch);
     }
-    QPushButton* close = addButton(this, u"XPButton44"_s, u"X"_s, 220, 211);
-    close->resize(17, 17);
-    close->setAccessibleName(u"Закрыть"_s);
-    connect(close, &QPushButton::clicked, this, &FloatingPanel::Toggle);
+    useSmallFace(
+        style::addCloseButton(this, u"XPButton44"_s, {220, 211}, this, &FloatingPanel::Toggle));
     connect(findChild<QPushButton*>(u"XPButton5"_s), &QPushButton::clicked, m_msml,
             &FloatingPanel::Toggle);
 }
@@ -77,9 +83,7 @@ QPushButton* MapPanel::addButton(QWidget* parent, const QString& name, const QSt
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setGeometry(x, y, kButtonW, kButtonH);
-    QFont f = b->font();
-    f.setPointSize(7); // 97 pixels must hold "Башня рыц. маг."
-    b->setFont(f);
+    useSmallFace(b);
     if (const MiniMap::Room* room = MiniMap::FindRoom(name); room && !room->moves.empty())
         connect(b, &QPushButton::clicked, this, [this, room] { m_map.Click(*room); });
     return b;

@@ -55,10 +55,6 @@ const QString kMain = u"main"_s;
 
 } // namespace
 
-std::span<const MiniMap::Room> MiniMap::Rooms() {
-    return kRooms;
-}
-
 const MiniMap::Room* MiniMap::FindRoom(QStringView button) {
     for (const Room& room : kRooms)
         if (button == QStringView(room.button))

@@ -32,7 +32,6 @@ public:
         std::span<const Move> moves; // empty: the button does nothing
     };
 
-    static std::span<const Room> Rooms();
     static const Room* FindRoom(QStringView button);
 
     MiniMap(GameNavigation& nav, std::function<void()> hideMap)

@@ -3,6 +3,7 @@
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "core/gameaddress.h"
+#include "widgets/style.h"
 
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -14,31 +15,14 @@ namespace orvix {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QColor kNavy(0, 0, 128);
-const QColor kHover(128, 0, 255);
-
-QPushButton* closeButton(const QString& name, QWidget* parent, const QRect& geometry) {
-    auto* button = new QPushButton(u"X"_s, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(u"Закрыть"_s);
-    button->setGeometry(geometry);
-    return button;
-}
-
-} // namespace
-
 PhraseLabel::PhraseLabel(const QString& name, QWidget* parent) : QLabel(parent) {
     setObjectName(name);
     // Phrases are the user's text: markup in them is shown, never rendered.
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont face(u"Times New Roman"_s);
-    face.setPixelSize(12);
-    setFont(face);
-    setTextColor(kNavy);
+    setFont(style::serifFont(12));
+    setTextColor(style::kNavy);
 }
 
 void PhraseLabel::setTextColor(const QColor& color) {
@@ -83,7 +67,7 @@ PhrasesPanel::PhrasesPanel(Chat& chat, ConfigList& config, ConfigStore& store,
         label->setGeometry(4, 14 + (n - 1) * 16, 239, 17);
         connect(label, &PhraseLabel::clicked, this, [this, n] { PhraseClick(n); });
         connect(label, &PhraseLabel::entered, this, [this, n, label] {
-            label->setTextColor(kHover);
+            label->setTextColor(style::kPhraseHover);
             label->setToolTip(PlainToolTip(label->text()));
             if (m_pickArmed)
                 SelectPhrase(layout::phraseLine(n));
@@ -93,8 +77,8 @@ PhrasesPanel::PhrasesPanel(Chat& chat, ConfigList& config, ConfigStore& store,
         connect(label, &PhraseLabel::editRequested, this, [this, n] { PopFRPopup(n); });
         m_phrases[n - 1] = label;
     }
-    m_close = closeButton(u"XPButton41"_s, this, QRect(233, 180, 17, 17));
-    connect(m_close, &QPushButton::clicked, this, &FloatingPanel::Toggle);
+    m_close =
+        style::addCloseButton(this, u"XPButton41"_s, {233, 180}, this, &FloatingPanel::Toggle);
 
     m_editor = new FloatingPanel(u"PanFrRed"_s, QRect(3, 226, 254, 66), parent);
     auto* editGroup = new QGroupBox(u"Редактор фраз:"_s, m_editor);
@@ -110,8 +94,7 @@ PhrasesPanel::PhrasesPanel(Chat& chat, ConfigList& config, ConfigStore& store,
     m_done->setObjectName(u"XPButton43"_s);
     m_done->setGeometry(5, 38, 75, 19);
     connect(m_done, &QPushButton::clicked, this, [this] { storeEdit(First50(m_edit->text())); });
-    m_editorClose = closeButton(u"XPButton42"_s, editGroup, QRect(224, 39, 17, 17));
-    connect(m_editorClose, &QPushButton::clicked, this, [this] {
+    m_editorClose = style::addCloseButton(editGroup, u"XPButton42"_s, {224, 39}, this, [this] {
         m_pickArmed = true;
         m_editor->hide();
     });

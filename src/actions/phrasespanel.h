@@ -62,7 +62,6 @@ public:
     QPushButton* XPButton41() const { return m_close; }
     QPushButton* XPButton42() const { return m_editorClose; }
     QPushButton* XPButton43() const { return m_done; }
-    bool PhrasePickArmed() const { return m_pickArmed; }
     int PhraseEditLine() const { return m_editLine; }
 
 protected:

@@ -3,6 +3,7 @@
 #include "core/gameaddress.h"
 #include "core/requests.h"
 #include "session/gamenavigation.h"
+#include "widgets/style.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -53,11 +54,7 @@ TakeOffPanel::TakeOffPanel(GameNavigation& nav, std::function<void()> afterTakeO
                 TakeOffSlot(code);
         });
     }
-    auto* close = new QPushButton(u"X"_s, this);
-    close->setObjectName(u"XPButton35"_s);
-    close->setAccessibleName(u"Закрыть"_s);
-    close->setGeometry(145, 106, 17, 17);
-    connect(close, &QPushButton::clicked, this, &FloatingPanel::Toggle);
+    style::addCloseButton(this, u"XPButton35"_s, {145, 106}, this, &FloatingPanel::Toggle);
 }
 
 void TakeOffPanel::TakeOffSlot(const QString& code) {

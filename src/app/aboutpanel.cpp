@@ -1,5 +1,7 @@
 #include "app/aboutpanel.h"
 
+#include "widgets/style.h"
+
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -50,14 +52,11 @@ AboutPanel::AboutPanel(const QString& siteAddress, QWidget* parent)
     underlined.setUnderline(true);
     m_link->setFont(underlined);
     QPalette navy = m_link->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    navy.setColor(QPalette::WindowText, style::kNavy);
     m_link->setPalette(navy);
 
-    m_close = new QPushButton(u"X"_s, this);
-    m_close->setObjectName(u"StaticText56"_s);
-    m_close->setAccessibleName(u"Закрыть"_s);
-    m_close->setGeometry(219, 66, 17, 17);
-    connect(m_close, &QPushButton::clicked, this, &FloatingPanel::HideAndFlag);
+    m_close = style::addCloseButton(this, u"StaticText56"_s, {219, 66}, this,
+                                    &FloatingPanel::HideAndFlag);
 }
 
 } // namespace orvix

@@ -1,5 +1,7 @@
 #include "app/autorizepanel.h"
 
+#include "widgets/style.h"
+
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -27,16 +29,13 @@ AutorizePanel::AutorizePanel(QWidget* parent)
     XPButton1 = new QPushButton(u"Ok"_s, box);
     XPButton1->setObjectName(u"XPButton1"_s);
     XPButton1->setGeometry(122, 46, 30, 21);
-    XPButton2 = new QPushButton(u"X"_s, box);
-    XPButton2->setObjectName(u"XPButton2"_s);
-    XPButton2->setAccessibleName(u"Закрыть"_s);
-    XPButton2->setGeometry(154, 46, 17, 21);
+    XPButton2 = style::addCloseButton(box, u"XPButton2"_s, {154, 46}, this, &QWidget::hide);
+    XPButton2->resize(style::kCloseButtonSize.width(), 21); // as tall as the fields beside it
 
     const auto confirm = [this] { emit confirmed(NewLogin->text(), NewPass->text()); };
     connect(XPButton1, &QPushButton::clicked, this, confirm);
     connect(NewLogin, &QLineEdit::returnPressed, this, confirm);
     connect(NewPass, &QLineEdit::returnPressed, this, confirm);
-    connect(XPButton2, &QPushButton::clicked, this, &QWidget::hide);
     // Every click into a field empties it, typed text included.
     NewLogin->installEventFilter(this);
     NewPass->installEventFilter(this);

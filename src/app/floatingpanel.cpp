@@ -1,5 +1,7 @@
 #include "app/floatingpanel.h"
 
+#include "widgets/style.h"
+
 #include <QAccessibleWidget>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -11,12 +13,6 @@ namespace orvix {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor kPanel(224, 224, 226);
-const QColor kText(0, 83, 208);
-const QColor kNavy(0, 0, 128);
-// The system's desktop background colour of the classic scheme.
-const QColor kDesktop(58, 110, 165);
 
 // Qt names a box without an accessible name after its parent box's caption when it lies inside
 // another box, so screen readers would hear the outer caption. Its own caption, read whenever it
@@ -76,15 +72,15 @@ void BorderedFrame::paintEvent(QPaintEvent* event) {
 
 FloatingPanel::FloatingPanel(const QString& name, const QRect& geometry, QWidget* parent,
                              bool draggable)
-    : BorderedFrame(kDesktop, parent), m_draggable(draggable) {
+    : BorderedFrame(style::kDesktop, parent), m_draggable(draggable) {
     // Panels hold the program's group boxes; before any of them is asked for its name.
     installGroupBoxNames();
     setObjectName(name);
     setGeometry(geometry);
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, kPanel);
-    p.setColor(QPalette::WindowText, kText);
+    p.setColor(QPalette::Window, style::kFace);
+    p.setColor(QPalette::WindowText, style::kBarText);
     setPalette(p);
     hide();
 }
@@ -133,7 +129,7 @@ ClickLabel::ClickLabel(const QString& name, const QString& caption, QWidget* par
     setTextFormat(Qt::PlainText);
     if (clickable) {
         setCursor(Qt::PointingHandCursor);
-        setTextColor(kDesktop);
+        setTextColor(style::kDesktop);
     }
 }
 
@@ -145,13 +141,13 @@ void ClickLabel::setTextColor(const QColor& color) {
 
 void ClickLabel::enterEvent(QEnterEvent* event) {
     if (m_clickable)
-        setTextColor(kNavy);
+        setTextColor(style::kNavy);
     QLabel::enterEvent(event);
 }
 
 void ClickLabel::leaveEvent(QEvent* event) {
     if (m_clickable)
-        setTextColor(kDesktop);
+        setTextColor(style::kDesktop);
     QLabel::leaveEvent(event);
 }
 

@@ -30,7 +30,6 @@ public:
     // For closers that hide without the toggle: flag and visibility stay in step.
     void HideAndFlag();
     bool hiddenFlag() const { return m_hiddenFlag; }
-    void resetHiddenFlag() { m_hiddenFlag = true; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

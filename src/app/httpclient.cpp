@@ -10,8 +10,6 @@
 
 namespace orvix {
 
-using namespace Qt::StringLiterals;
-
 HttpClient::HttpClient(QWebEngineProfile* profile, QObject* parent) : QObject(parent) {
     m_manager.setTransferTimeout(kTimeoutMs);
     if (!profile)
@@ -38,48 +36,45 @@ void HttpClient::Get(const QUrl& url, Done done) {
     // Read as it comes, so the cap holds however the server sends.
     struct Transfer {
         QByteArray body;
-        QString failure;
+        bool failed = false;
     };
     auto transfer = std::make_shared<Transfer>();
-    auto fail = [reply, transfer](const QString& why) {
-        if (!transfer->failure.isEmpty() || reply->isFinished())
+    // Too slow or too large is a failure like any other: callers log their own line for it.
+    auto fail = [reply, transfer] {
+        if (transfer->failed || reply->isFinished())
             return;
-        transfer->failure = why;
+        transfer->failed = true;
         reply->abort();
     };
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply,
-            [fail, ms = m_timeoutMs] { fail(u"No complete answer within %1 ms"_s.arg(ms)); });
+    connect(deadline, &QTimer::timeout, reply, fail);
     deadline->start(m_timeoutMs);
-    auto tooLarge = [fail] { fail(u"Answer larger than %1 bytes"_s.arg(kMaxBodyBytes)); };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, fail] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > kMaxBodyBytes)
-            tooLarge();
+            fail();
     });
-    connect(reply, &QIODevice::readyRead, reply, [reply, transfer, tooLarge] {
-        if (!transfer->failure.isEmpty())
+    connect(reply, &QIODevice::readyRead, reply, [reply, transfer, fail] {
+        if (transfer->failed)
             return;
         transfer->body +=
             reply->read(qMin(reply->bytesAvailable(), kMaxBodyBytes + 1 - transfer->body.size()));
         if (transfer->body.size() > kMaxBodyBytes) {
             transfer->body = QByteArray();
-            tooLarge();
+            fail();
         }
     });
     connect(reply, &QNetworkReply::finished, this, [reply, transfer, done = std::move(done)] {
         reply->deleteLater();
-        if (transfer->failure.isEmpty() && reply->error() == QNetworkReply::NoError) {
+        if (!transfer->failed && reply->error() == QNetworkReply::NoError) {
             transfer->body += reply->readAll();
             if (transfer->body.size() <= kMaxBodyBytes) {
-                done(true, transfer->body, QString());
+                done(true, transfer->body);
                 return;
             }
-            transfer->failure = u"Answer larger than %1 bytes"_s.arg(kMaxBodyBytes);
         }
-        done(false, QByteArray(),
-             transfer->failure.isEmpty() ? reply->errorString() : transfer->failure);
+        done(false, QByteArray());
     });
 }
 

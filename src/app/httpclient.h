@@ -17,7 +17,7 @@ class HttpClient final : public QObject {
 public:
     static constexpr int kTimeoutMs = 15000;
     static constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
-    using Done = std::function<void(bool ok, const QByteArray& body, const QString& error)>;
+    using Done = std::function<void(bool ok, const QByteArray& body)>;
 
     explicit HttpClient(QWebEngineProfile* profile, QObject* parent = nullptr);
 

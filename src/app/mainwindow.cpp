@@ -25,6 +25,7 @@
 #include "session/accounts.h"
 #include "w2/characterpages.h"
 #include "w2/form2.h"
+#include "widgets/style.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,7 +52,7 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
       m_webRuk(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
       m_nav(*m_webB, hosts), m_http(new HttpClient(profile, this)), m_chat(*m_webChat, m_nav) {
     setObjectName(u"Form1"_s);
-    setWindowTitle(u"Orvix - Dazu"_s);
+    setWindowTitle(style::kWindowTitle.toString());
     m_webChat->setObjectName(u"WebChat"_s);
     m_webOnC->setObjectName(u"WebOnC"_s);
     m_webRuk->setObjectName(u"WebRuk"_s);
@@ -68,12 +69,7 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     aboutItem->setObjectName(u"N38"_s);
 
     auto* central = new QWidget(this);
-    // The menu bar and the panels were laid out for an 8-point face of Arial's widths; a wider
-    // face runs the fixed-position labels into each other.
-    QFont panelFont = central->font();
-    panelFont.setFamilies({u"Arial"_s, u"Liberation Sans"_s, u"Nimbus Sans"_s, u"DejaVu Sans"_s});
-    panelFont.setPixelSize(11);
-    central->setFont(panelFont);
+    central->setFont(style::panelFont(central->font()));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -81,14 +77,14 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     m_toolBar->setObjectName(u"ToolBar1"_s);
     m_toolBar->setFixedHeight(22);
     m_toolBar->installEventFilter(this);
-    m_panelMenu = new BorderedFrame(QColor(166, 202, 240), m_toolBar);
+    m_panelMenu = new BorderedFrame(style::kSkyBlue, m_toolBar);
     m_panelMenu->setObjectName(u"PanelMenu"_s);
     m_panelMenu->setGeometry(0, 2, 0, 18);
     m_panelMenu->setAutoFillBackground(true);
     QPalette bar = m_panelMenu->palette();
-    bar.setColor(QPalette::Window, QColor(224, 224, 226));
+    bar.setColor(QPalette::Window, style::kFace);
     // The bar's own text colour; the separator keeps it, clickable labels take their own.
-    bar.setColor(QPalette::WindowText, QColor(0, 83, 208));
+    bar.setColor(QPalette::WindowText, style::kBarText);
     m_panelMenu->setPalette(bar);
     layout->addWidget(m_toolBar);
     m_webB->view()->setObjectName(u"WebB"_s);

@@ -59,7 +59,6 @@ public:
 
     ConfigList& configList() { return m_config; }
     DiagnosticLog& log() { return m_log; }
-    ConfigStore& configStore() { return m_store; }
     GameNavigation& navigation() { return m_nav; }
     Browser& WebB();
     SettingsPanel& settings() { return *m_settings; }

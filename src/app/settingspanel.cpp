@@ -3,6 +3,7 @@
 #include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
+#include "widgets/style.h"
 
 namespace orvix {
 
@@ -63,9 +64,8 @@ SettingsPanel::SettingsPanel(QWidget* parent)
                    {8 + (i % 2) * 92, 16 + (i / 2) * 24, 84, 17}); // read across: SH, Velnar, ...
 
     XPButton45 = placed(new QPushButton(u"Сохранить"_s, this), u"XPButton45"_s, {4, 222, 90, 21});
-    XPButton46 = placed(new QPushButton(u"X"_s, this), u"XPButton46"_s, {192, 224, 17, 17});
-    XPButton46->setAccessibleName(u"Закрыть"_s);
-    connect(XPButton46, &QPushButton::clicked, this, &FloatingPanel::Toggle);
+    XPButton46 =
+        style::addCloseButton(this, u"XPButton46"_s, {192, 224}, this, &FloatingPanel::Toggle);
 }
 
 void SettingsPanel::stepMinutes(int by) {

@@ -10,6 +10,7 @@
 #include "core/requests.h"
 #include "core/wire.h"
 #include "session/gamenavigation.h"
+#include "widgets/style.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,7 +29,7 @@ QListWidget* teamList(const QString& name, QColor text, QGroupBox* box) {
     list->setFrameShape(QFrame::NoFrame);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QPalette p = list->palette();
-    p.setColor(QPalette::Base, QColor(224, 224, 226));
+    p.setColor(QPalette::Base, style::kFace);
     p.setColor(QPalette::Text, text);
     list->setPalette(p);
     return list;
@@ -65,8 +66,8 @@ BattleChatPanel::BattleChatPanel(HttpClient& http, GameNavigation& nav, Browser&
     XPGroupBox16 = new QGroupBox(u"Команда:"_s, all);
     XPGroupBox16->setObjectName(u"XPGroupBox16"_s);
     XPGroupBox16->setGeometry(159, 15, 156, 245);
-    List1 = teamList(u"List1"_s, QColor(0, 64, 128), XPGroupBox15);
-    List2 = teamList(u"List2"_s, QColor(175, 103, 50), XPGroupBox16);
+    List1 = teamList(u"List1"_s, style::kTeam1Text, XPGroupBox15);
+    List2 = teamList(u"List2"_s, style::kTeam2Text, XPGroupBox16);
     setTeamCaption(XPGroupBox15, List1, XPGroupBox15->title());
     setTeamCaption(XPGroupBox16, List2, XPGroupBox16->title());
 
@@ -80,24 +81,18 @@ BattleChatPanel::BattleChatPanel(HttpClient& http, GameNavigation& nav, Browser&
     MemoChatInBattle->setFrameShape(QFrame::NoFrame);
     MemoChatInBattle->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoChatInBattle->setContextMenuPolicy(Qt::CustomContextMenu);
-    QFont times(u"Times New Roman"_s);
-    times.setFamilies({u"Times New Roman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s});
-    times.setPixelSize(12);
-    MemoChatInBattle->setFont(times);
+    MemoChatInBattle->setFont(style::serifFont(12));
 
     XPLabel17 = new ClickLabel(u"XPLabel17"_s, u"Ссылка на лог боя тут"_s, this);
     XPLabel17->setGeometry(8, 385, 150, 16);
     XPButton51 = new QPushButton(u"Обновить..."_s, this);
     XPButton51->setObjectName(u"XPButton51"_s);
     XPButton51->setGeometry(214, 383, 80, 19);
-    XPButton52 = new QPushButton(u"X"_s, this);
-    XPButton52->setObjectName(u"XPButton52"_s);
-    XPButton52->setAccessibleName(u"Закрыть"_s);
-    XPButton52->setGeometry(300, 384, 17, 17);
+    XPButton52 =
+        style::addCloseButton(this, u"XPButton52"_s, {300, 384}, this, &FloatingPanel::HideAndFlag);
 
     connect(XPLabel17, &ClickLabel::clicked, this, &BattleChatPanel::XPLabel17Click);
     connect(XPButton51, &QPushButton::clicked, this, &BattleChatPanel::ReadBattleTeams);
-    connect(XPButton52, &QPushButton::clicked, this, &FloatingPanel::HideAndFlag);
     for (QListWidget* list : {List1, List2}) {
         // A press anywhere in a list, an empty one too, keeps the picks within one team.
         list->viewport()->installEventFilter(this);
@@ -131,7 +126,7 @@ void BattleChatPanel::ToggleBattleChat() {
     m_busy = true;
     const QString login = m_hooks.ownLogin ? m_hooks.ownLogin() : QString();
     const QString address = InfoAddress(m_nav.ServerBase(), login);
-    m_http.Get(WireUrl(address), [this, address](bool ok, const QByteArray& body, const QString&) {
+    m_http.Get(WireUrl(address), [this, address](bool ok, const QByteArray& body) {
         m_busy = false;
         if (!ok)
             connectionError(address);
@@ -154,15 +149,14 @@ void BattleChatPanel::ReadBattleTeams() {
     m_busy = true;
     const QString logRef = m_logRef;
     const QString address = BattleLogPageAddress(m_nav.ServerBase(), logRef);
-    m_http.Get(WireUrl(address),
-               [this, address, logRef](bool ok, const QByteArray& body, const QString&) {
-                   m_busy = false;
-                   if (ok)
-                       m_memo2 = cp1251::decode(body);
-                   else
-                       connectionError(address);
-                   showTeams(logRef);
-               });
+    m_http.Get(WireUrl(address), [this, address, logRef](bool ok, const QByteArray& body) {
+        m_busy = false;
+        if (ok)
+            m_memo2 = cp1251::decode(body);
+        else
+            connectionError(address);
+        showTeams(logRef);
+    });
 }
 
 void BattleChatPanel::showTeams(const QString& logRef) {

@@ -42,7 +42,6 @@ public:
 
     QString BattleLogRef() const { return m_logRef; }
     QString LastBattleLogRef() const { return m_lastLogRef; }
-    QString Memo2() const { return m_memo2; }
     // True while an answer of the game is awaited; the panel then ignores its opener.
     bool busy() const { return m_busy; }
 

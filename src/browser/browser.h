@@ -29,7 +29,8 @@ public:
     // A plain GET of an absolute address.
     virtual void Navigate(const QString& address) = 0;
     // Loads a relative address into a named frame of the page, resolved against that frame's own
-    // page; flags 12 bypass the cache.
+    // page (with no frame, an absolute address into the whole browser); with NoReadFromCache in
+    // `flags` the answer comes from the server, never from the cache.
     virtual void Navigate(const QString& address, int flags, const QString& frame) = 0;
     // Posts the body's exact bytes to an absolute address, into a named frame or, with no frame,
     // the whole browser.
@@ -55,9 +56,7 @@ public:
     virtual QString EngineVersion() const = 0;
 
 signals:
-    void NewWindow2(const QString& address);
     void BeforeNavigate2(const QString& address);
-    void StatusTextChange(const QString& text);
     void NavigateComplete2(const QString& address);
     void DocumentComplete(const QString& address);
     void DownloadComplete();

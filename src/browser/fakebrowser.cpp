@@ -31,9 +31,4 @@ Status FakeBrowser::Stop() {
     return loading ? Status::success() : Status::failure(QStringLiteral("nothing is loading"));
 }
 
-Browser* FakeBrowser::requestNewWindow(const QString& address) {
-    emit NewWindow2(address);
-    return newWindowTarget();
-}
-
 } // namespace orvix

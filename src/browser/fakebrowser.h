@@ -34,9 +34,6 @@ public:
     void WhenFrameLoadsDone(std::function<void()> then) override { then(); }
     QString EngineVersion() const override { return engineVersion; }
 
-    // What a new-window request of the page would be handed to.
-    Browser* requestNewWindow(const QString& address);
-
     QList<Request> requests;
     QString location;
     std::shared_ptr<const DomTree> document;

@@ -200,11 +200,11 @@
         abortable.xhr = xhr;
         xhr.open(job.body === null ? 'GET' : 'POST', url, true);
         xhr.responseType = 'arraybuffer';
-        if (job.body === null) {
+        if (job.body !== null) {
+            xhr.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');
+        } else if (job.fromServer) {
             xhr.setRequestHeader('Cache-Control', 'no-cache');
             xhr.setRequestHeader('Pragma', 'no-cache');
-        } else {
-            xhr.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');
         }
         // A server that takes the request and never answers must not hold up every later one.
         let timedOut = false;

@@ -1,5 +1,7 @@
 #include "browser/pagedialogs.h"
 
+#include "widgets/style.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -33,7 +35,7 @@ bool PageDialogs::show(Kind kind, const QString& text, const QString& defaultVal
     // The page's window may go while the box is open (the program closes): the box goes with it.
     QPointer<QDialog> box = new QDialog(m_parent->window());
     box->setObjectName(u"ScriptDialog"_s);
-    box->setWindowTitle(u"Orvix - Dazu"_s);
+    box->setWindowTitle(style::kWindowTitle.toString());
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(box);
     auto* label = new QLabel(text, box);

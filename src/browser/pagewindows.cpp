@@ -2,6 +2,7 @@
 
 #include "browser/browser.h"
 #include "browser/pagedialogs.h"
+#include "widgets/style.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -121,10 +122,11 @@ QWebEnginePage* PageWindows::letThrough() {
     view->setAttribute(Qt::WA_DeleteOnClose);
     auto* page = new PopupPage(m_profile, view);
     view->setPage(page);
-    view->setWindowTitle(u"Orvix - Dazu"_s);
+    view->setWindowTitle(style::kWindowTitle.toString());
     // The page's own title says which window is which once it is in.
     connect(page, &QWebEnginePage::titleChanged, view, [view](const QString& title) {
-        view->setWindowTitle(title.isEmpty() ? u"Orvix - Dazu"_s : title + u" - Orvix - Dazu"_s);
+        const QString program = style::kWindowTitle.toString();
+        view->setWindowTitle(title.isEmpty() ? program : title + u" - "_s + program);
     });
     view->resize(800, 600);
     view->show();

@@ -99,7 +99,6 @@ protected:
     }
 
     QWebEnginePage* createWindow(WebWindowType) override {
-        emit m_owner->NewWindow2(QString());
         if (Browser* target = m_owner->newWindowTarget()) {
             // Another browser becomes the new window itself, so the request reaches the server
             // whole (a form's post with its body).
@@ -180,7 +179,6 @@ QWebEnginePage* WebEngineBrowser::page() {
             url.adjusted(QUrl::RemoveFragment) == before.adjusted(QUrl::RemoveFragment))
             emit NavigateComplete2(QString::fromLatin1(url.toEncoded()));
     });
-    connect(m_page, &QWebEnginePage::linkHovered, this, &Browser::StatusTextChange);
     return m_page;
 }
 
@@ -189,9 +187,8 @@ void WebEngineBrowser::Navigate(const QString& address) {
 }
 
 void WebEngineBrowser::Navigate(const QString& address, int flags, const QString& frame) {
-    // Frame loads always bypass the cache.
     if (!frame.isEmpty()) {
-        loadInFrame(frame, address, nullptr);
+        loadInFrame(frame, address, nullptr, (flags & NoReadFromCache) != 0);
         return;
     }
     QWebEngineHttpRequest request(WireUrl(address));
@@ -204,7 +201,7 @@ void WebEngineBrowser::Navigate(const QString& address, int flags, const QString
 void WebEngineBrowser::Navigate2(const QString& address, const QString& frame,
                                  const QByteArray& postData) {
     if (!frame.isEmpty()) {
-        loadInFrame(frame, address, &postData);
+        loadInFrame(frame, address, &postData, false); // a post is never answered from the cache
         return;
     }
     QWebEngineHttpRequest request(WireUrl(address), QWebEngineHttpRequest::Post);
@@ -214,12 +211,13 @@ void WebEngineBrowser::Navigate2(const QString& address, const QString& frame,
 }
 
 void WebEngineBrowser::loadInFrame(const QString& frame, const QString& address,
-                                   const QByteArray* body) {
+                                   const QByteArray* body, bool fromServer) {
     QJsonObject job;
     job.insert(u"frame"_s, frame);
     // Percent-encoded Windows-1251, as the game reads its addresses; pure ASCII from here on.
     job.insert(u"url"_s, QString::fromLatin1(WireAddress(address)));
     job.insert(u"body"_s, body ? QJsonValue(QString::fromLatin1(body->toBase64())) : QJsonValue());
+    job.insert(u"fromServer"_s, fromServer);
     job.insert(u"timeout"_s, m_timeoutMs);
     const QString call = frameLoaderScript() + u'(' +
                          QString::fromUtf8(QJsonDocument(job).toJson(QJsonDocument::Compact)) +

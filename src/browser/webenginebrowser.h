@@ -56,7 +56,8 @@ public:
 
 private:
     friend class GamePage;
-    void loadInFrame(const QString& frame, const QString& address, const QByteArray* body);
+    void loadInFrame(const QString& frame, const QString& address, const QByteArray* body,
+                     bool fromServer);
     void pollFrameLoads(std::function<void()> then, QDeadlineTimer deadline);
     void installFrameAddressScript();
     void watchRenderer();

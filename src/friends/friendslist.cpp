@@ -5,6 +5,7 @@
 #include "core/configstore.h"
 #include "core/requests.h"
 #include "session/gamenavigation.h"
+#include "widgets/style.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -46,11 +47,8 @@ FriendsEditor::FriendsEditor(QWidget* parent)
     XPButton3 = new QPushButton(u"Ok"_s, this);
     XPButton3->setObjectName(u"XPButton3"_s);
     XPButton3->setGeometry(197, 51, 49, 17);
-    XPButton4 = new QPushButton(u"X"_s, this);
-    XPButton4->setObjectName(u"XPButton4"_s);
-    XPButton4->setAccessibleName(u"Закрыть"_s);
-    XPButton4->setGeometry(251, 51, 17, 17);
-    connect(XPButton4, &QPushButton::clicked, this, &FloatingPanel::HideAndFlag);
+    XPButton4 =
+        style::addCloseButton(this, u"XPButton4"_s, {251, 51}, this, &FloatingPanel::HideAndFlag);
 }
 
 FriendsList::FriendsList(ConfigList& config, ConfigStore& store, const GameNavigation& nav,

@@ -40,7 +40,6 @@ public:
     QTimer& TimerOnChar() { return m_timer; }
     QAction* item(int slot) const { return m_items.at(slot - 1); }
     QString itemName(int slot) const { return m_itemNames.at(slot - 1); }
-    const PageBuffer& MemoOnChar() const { return m_memo; }
 
     // A minute's length, shortened only by tests so the periodic path runs as it is.
     void setMillisecondsPerMinute(int ms) { m_msPerMinute = ms; }

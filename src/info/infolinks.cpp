@@ -3,6 +3,7 @@
 #include "core/hosts.h"
 #include "core/requests.h"
 #include "friends/friendslist.h"
+#include "widgets/style.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -49,11 +50,8 @@ SearchPanel::SearchPanel(QWidget* parent)
     XPButton48 = new QPushButton(u"Найти..."_s, this);
     XPButton48->setObjectName(u"XPButton48"_s);
     XPButton48->setGeometry(150, 45, 70, 17);
-    XPButton47 = new QPushButton(u"X"_s, this);
-    XPButton47->setObjectName(u"XPButton47"_s);
-    XPButton47->setAccessibleName(u"Закрыть"_s);
-    XPButton47->setGeometry(226, 45, 17, 17);
-    connect(XPButton47, &QPushButton::clicked, this, &FloatingPanel::HideAndFlag);
+    XPButton47 =
+        style::addCloseButton(this, u"XPButton47"_s, {226, 45}, this, &FloatingPanel::HideAndFlag);
 }
 
 InfoLinks::InfoLinks(const Hosts& hosts, Hooks hooks, QWidget* panelParent)

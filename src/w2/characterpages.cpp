@@ -169,18 +169,18 @@ void CharacterPages::rewrite(const QString& html, bool withSummary, int generati
                 return;
             }
             const QString address = PhotoAddress(Hosts::base(m_hosts.makers), key);
-            m_http.Get(WireUrl(address), [this, page, generation, address](
-                                             bool ok, const QByteArray& body, const QString&) {
-                if (!stillCurrent(generation))
-                    return abandon(generation);
-                // A photo that can't be had costs the photo, not the rest of the copy.
-                if (!ok) {
-                    m_log.LogError(u"Orvix-Avatar - не доступно: "_s + address);
-                    finish(page, std::nullopt, generation);
-                    return;
-                }
-                finish(page, cp1251::decode(body), generation);
-            });
+            m_http.Get(WireUrl(address),
+                       [this, page, generation, address](bool ok, const QByteArray& body) {
+                           if (!stillCurrent(generation))
+                               return abandon(generation);
+                           // A photo that can't be had costs the photo, not the rest of the copy.
+                           if (!ok) {
+                               m_log.LogError(u"Orvix-Avatar - не доступно: "_s + address);
+                               finish(page, std::nullopt, generation);
+                               return;
+                           }
+                           finish(page, cp1251::decode(body), generation);
+                       });
         });
 }
 
@@ -206,7 +206,7 @@ void CharacterPages::withPhotoList(std::function<void()> then) {
         return;
     m_photoListPending = false;
     const QString address = PhotoListAddress(Hosts::base(m_hosts.makers));
-    m_http.Get(WireUrl(address), [this](bool ok, const QByteArray& body, const QString&) {
+    m_http.Get(WireUrl(address), [this](bool ok, const QByteArray& body) {
         if (ok)
             m_photoList = cp1251::decode(body);
         else

@@ -33,12 +33,7 @@ public:
     static QString CopyOf(const QString& address);
 
     QString CharacterName() const { return m_name; }
-    QString PhotoList() const { return m_photoList; }
     bool PhotoListPending() const { return m_photoListPending; }
-    // The makers' library by default; tests put a stand-in here.
-    void setLibrary(std::function<qint32(const QByteArray& page, const char* key)> library) {
-        m_library = std::move(library);
-    }
 
 private:
     void EnhanceCharacterPage(const QString& html);

@@ -8,6 +8,7 @@
 #include "friends/friendslist.h"
 #include "info/infolinks.h"
 #include "w2/characterpages.h"
+#include "widgets/style.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -22,19 +23,11 @@ namespace orvix {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QColor kToolBar(224, 224, 226);
-const QColor kMenuText(0, 83, 208);
-const QColor kSkyBlue(166, 202, 240);
-
-} // namespace
-
 TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     : QMainWindow(parent),
       m_webB2(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Shown, this)) {
     setObjectName(u"Form2"_s);
-    setWindowTitle(u"Orvix - Dazu"_s);
+    setWindowTitle(style::kWindowTitle.toString());
     // No minimise button: W2 is hidden, not minimised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -42,10 +35,7 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     resize(539, 408);
 
     auto* central = new QWidget(this);
-    QFont stripFont = central->font();
-    stripFont.setFamilies({u"Arial"_s, u"Liberation Sans"_s, u"Nimbus Sans"_s, u"DejaVu Sans"_s});
-    stripFont.setPixelSize(11);
-    central->setFont(stripFont);
+    central->setFont(style::panelFont(central->font()));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -55,7 +45,7 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     ToolBar1->setFixedHeight(27);
     ToolBar1->setAutoFillBackground(true);
     QPalette bar = ToolBar1->palette();
-    bar.setColor(QPalette::Window, kToolBar);
+    bar.setColor(QPalette::Window, style::kFace);
     ToolBar1->setPalette(bar);
     ToolBar1->installEventFilter(this);
     PanelMenu = new QFrame(ToolBar1);
@@ -63,8 +53,8 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     PanelMenu->setFrameShape(QFrame::Box);
     PanelMenu->setGeometry(0, 2, 539, 23);
     QPalette menu = PanelMenu->palette();
-    menu.setColor(QPalette::WindowText, kSkyBlue);
-    menu.setColor(QPalette::ButtonText, kMenuText);
+    menu.setColor(QPalette::WindowText, style::kSkyBlue);
+    menu.setColor(QPalette::ButtonText, style::kBarText);
     PanelMenu->setPalette(menu);
     layout->addWidget(ToolBar1);
 
@@ -88,13 +78,10 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     UrlEdit->setAccessibleName(u"Адрес"_s);
     UrlEdit->setGeometry(144, 3, 380, 17);
     UrlEdit->setFrame(false);
-    QFont times(u"Times New Roman"_s);
-    times.setFamilies({u"Times New Roman"_s, u"Liberation Serif"_s, u"DejaVu Serif"_s});
-    times.setPixelSize(13);
-    UrlEdit->setFont(times);
+    UrlEdit->setFont(style::serifFont(13));
     QPalette address = UrlEdit->palette();
-    address.setColor(QPalette::Base, kToolBar);
-    address.setColor(QPalette::Text, QColor(0, 0, 128));
+    address.setColor(QPalette::Base, style::kFace);
+    address.setColor(QPalette::Text, style::kNavy);
     UrlEdit->setPalette(address);
 
     m_webB2->view()->setObjectName(u"WebB2"_s);
@@ -118,8 +105,6 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
 
     // A page that starts loading here brings the window forward.
     connect(m_webB2, &Browser::BeforeNavigate2, this, &TForm2::BringForward);
-    connect(m_webB2, &Browser::StatusTextChange, this,
-            [this](const QString& text) { m_lastStatusText = text; });
     // "Self" loads the address the page asked for: the status text is empty when a script, not
     // a pointed link, opens the window.
     m_webB2->setNewWindowHandler([this]() -> Browser* { return m_openInSelf ? m_webB2 : nullptr; });

@@ -43,7 +43,6 @@ public:
     bool OpenInSelf() const { return m_openInSelf; }
     bool FollowAddress() const { return m_followAddress; }
     void setFollowAddress(bool follow) { m_followAddress = follow; }
-    QString LastStatusText() const { return m_lastStatusText; }
     const PageBuffer& Memo1() const { return m_memo1; }
     PageBuffer& Memo1() { return m_memo1; }
     QAction* friendItem(int slot) const { return m_friendItems.value(slot - 1); }
@@ -82,7 +81,6 @@ private:
     PageBuffer m_memo1;
     bool m_openInSelf = true;
     bool m_followAddress = true;
-    QString m_lastStatusText;
 };
 
 } // namespace orvix

@@ -63,17 +63,14 @@ struct Friends {
                 shown << slot;
         return shown;
     }
-    // The answer is read on a worker thread; its result is in once the buffer holds the page
-    // or the log has the failure.
+    // The answer is read on a worker thread; its result is in once the label shows a count,
+    // which it does for an unreadable answer too.
     void answerArrives(const QString& html) {
         webOnC.document = html.isEmpty() ? nullptr : ParseSerializedHtml(u"HTML"_qs, html);
-        const qsizetype logged = cfg.log.lines().size();
+        label7.setText(QString());
         emit webOnC.DownloadComplete();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !online.MemoOnChar().text().isEmpty() || cfg.log.lines().size() > logged;
-            },
-            10000));
+        QVERIFY(QTest::qWaitFor([&] { return label7.text().startsWith(u"Знакомых OnLine - "_qs); },
+                                10000));
     }
     int requestsTo(const QString& start) const {
         int n = 0;

@@ -410,7 +410,7 @@ void TestMainWindow::httpGetsGiveUpOnASilentServer() {
     window.HTTP().setTimeout(300);
     bool done = false, ok = true;
     window.HTTP().Get(QUrl(QStringLiteral("http://127.0.0.1:%1/inf.pl").arg(silent.serverPort())),
-                      [&](bool success, const QByteArray&, const QString&) {
+                      [&](bool success, const QByteArray&) {
                           done = true;
                           ok = success;
                       });
