@@ -266,6 +266,45 @@ void testPagesNeedSession(const World& w) {
     }
 }
 
+// The entry page and the login are the main server's alone; every other page of the game is
+// on the main server and each city server alike.
+void testPagesByKindOfHost(const World& w) {
+    const std::vector<std::string> cities = {"ysmercity.tarvo.test", "krallcity.tarvo.test",
+                                             "bruvikcity.tarvo.test"};
+    struct Row {
+        std::string method, target;
+        bool mainOnly;
+    };
+    const std::vector<Row> rows = {
+        {"GET", "/", true},
+        {"GET", "/index.html", true},
+        {"POST", "/enter.pl", true},
+        {"GET", "/i/main.css", false},
+        {"GET", "/city.pl", false},
+        {"POST", "/city.pl", false},
+        {"GET", "/main.pl", false},
+        {"POST", "/main.pl", false},
+        {"GET", "/battle.pl", false},
+        {"POST", "/battle.pl", false},
+        {"GET", "/ch.pl?online=1", false},
+        {"GET", "/inf.pl?login=demo", false},
+        {"GET", "/logs.pl?log=b1", false},
+        {"GET", "/forum/", false},
+    };
+    for (const auto& row : rows) {
+        for (const std::string& host :
+             {std::string("www.tarvo.test"), cities[0], cities[1], cities[2]}) {
+            g_case = "pages by host: " + row.method + " " + host + row.target;
+            auto cli = proxied(w, host);
+            auto res = row.method == "GET"
+                           ? cli.Get(row.target)
+                           : cli.Post(row.target, "", "application/x-www-form-urlencoded");
+            const bool served = host == "www.tarvo.test" || !row.mainOnly;
+            CHECK(res && (res->status == 404) != served, served ? "served" : "not found");
+        }
+    }
+}
+
 void testMoves(const World& w) {
     g_case = "moves: login";
     const std::string sid = logIn(w, "Тестер", "test123");
@@ -679,6 +718,7 @@ int main() {
     World w;
     testLogin(w);
     testPagesNeedSession(w);
+    testPagesByKindOfHost(w);
     testMoves(w);
     testMainViewTop(w);
     testChat(w);
