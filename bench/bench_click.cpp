@@ -7,6 +7,7 @@
 #include "session/accounts.h"
 
 #include "e2efixture.h"
+#include "enginetestmain.h"
 
 #include <QApplication>
 #include <QNetworkProxy>
@@ -34,16 +35,10 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    PrepareEngineForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareEngineProcess();
     QApplication app(argc, argv);
     E2eFixture e2e;
-    if (!e2e.startWorld()) {
-        std::fprintf(stderr, "tarvo-world did not start\n");
-        return 1;
-    }
-    // No config.ex, as on a first run; its alerts are recorded, so no box waits for a click.
-    if (!e2e.makeProgramFolder(std::nullopt))
+    if (!e2e.startRun())
         return 1;
     e2e.buildWindows({.secondWindow = false});
     TForm1& window = *e2e.window;

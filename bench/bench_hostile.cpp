@@ -10,6 +10,7 @@
 #include "w2/form2.h"
 
 #include "e2efixture.h"
+#include "enginetestmain.h"
 #include "stallprobe.h"
 
 #include <QApplication>
@@ -65,18 +66,12 @@ qint64 watch(Browser& browser, const QString& address, const std::function<bool(
 } // namespace
 
 int main(int argc, char* argv[]) {
-    PrepareEngineForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareEngineProcess();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
     E2eFixture e2e;
-    if (!e2e.startWorld()) {
-        std::fprintf(stderr, "tarvo-world did not start\n");
-        return 1;
-    }
-    // No config.ex, as on a first run; its alerts are recorded, so no box waits for a click.
-    if (!e2e.makeProgramFolder(std::nullopt))
+    if (!e2e.startRun())
         return 1;
     e2e.buildWindows();
     TForm1& window = *e2e.window;

@@ -9,6 +9,7 @@
 #include "w2/form2.h"
 
 #include "e2efixture.h"
+#include "enginetestmain.h"
 #include "stallprobe.h"
 
 #include <QApplication>
@@ -56,17 +57,11 @@ void report(const char* name, StallProbe& probe, const QElapsedTimer& took, bool
 } // namespace
 
 int main(int argc, char* argv[]) {
-    PrepareEngineForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareEngineProcess();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     E2eFixture e2e;
-    if (!e2e.startWorld()) {
-        std::fprintf(stderr, "tarvo-world did not start\n");
-        return 1;
-    }
-    // No config.ex, as on a first run; its alerts are recorded, so no box waits for a click.
-    if (!e2e.makeProgramFolder(std::nullopt))
+    if (!e2e.startRun())
         return 1;
     e2e.buildWindows();
     WorldProcess& world = e2e.world;

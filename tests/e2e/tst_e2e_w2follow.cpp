@@ -85,6 +85,18 @@ private:
             },
             timeoutMs);
     }
+    // The query of the first character page the game was asked for after `since`, or "" when
+    // none came.
+    QString characterPageQueryAfter(int since) {
+        QList<QJsonObject> asked;
+        (void)QTest::qWaitFor(
+            [&] {
+                asked = m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s, u"GET"_s);
+                return !asked.isEmpty();
+            },
+            15000);
+        return asked.isEmpty() ? QString() : asked.first().value(u"query"_s).toString();
+    }
     QWebEnginePage* mainPage() {
         return static_cast<WebEngineBrowser&>(m_e2e.window->WebB()).page();
     }
@@ -200,13 +212,7 @@ void TestW2Follows::secondCharacterPageGetsItsOwnCopyAndPhoto() {
     // "Обновить" reloads the character shown.
     const int again = m_e2e.world.lastSeq();
     QTest::mouseClick(m_e2e.w2->XPButton2, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !m_e2e.requestsTo(again, m_e2e.hosts.main, u"/inf.pl"_s, u"GET"_s).isEmpty(), 15000);
-    QCOMPARE(m_e2e.requestsTo(again, m_e2e.hosts.main, u"/inf.pl"_s, u"GET"_s)
-                 .first()
-                 .value(u"query"_s)
-                 .toString(),
-             u"login=Knight"_s);
+    QCOMPARE(characterPageQueryAfter(again), u"login=Knight"_s);
 }
 
 // "<" and ">" over a copy show the copy again, fetched anew, and keep the way forward.
@@ -328,25 +334,13 @@ void TestW2Follows::addressFieldShowsCyrillic() {
     m_e2e.w2->show();
     const int since = m_e2e.world.lastSeq();
     typeAddress(typed);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s, u"GET"_s).isEmpty(), 15000);
-    QCOMPARE(m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s, u"GET"_s)
-                 .first()
-                 .value(u"query"_s)
-                 .toString(),
-             u"login=%C2%E0%F1%FF"_s);
+    QCOMPARE(characterPageQueryAfter(since), u"login=%C2%E0%F1%FF"_s);
     QVERIFY(copyShown());
     QCOMPARE(m_e2e.w2->UrlEdit->text(), u"http://www.tarvo.test/inf.pl?login=Вася"_s);
     // What goes out again is the same bytes.
     const int again = m_e2e.world.lastSeq();
     QTest::mouseClick(m_e2e.w2->XPButton2, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !m_e2e.requestsTo(again, m_e2e.hosts.main, u"/inf.pl"_s, u"GET"_s).isEmpty(), 15000);
-    QCOMPARE(m_e2e.requestsTo(again, m_e2e.hosts.main, u"/inf.pl"_s, u"GET"_s)
-                 .first()
-                 .value(u"query"_s)
-                 .toString(),
-             u"login=%C2%E0%F1%FF"_s);
+    QCOMPARE(characterPageQueryAfter(again), u"login=%C2%E0%F1%FF"_s);
     // For a picture of W2 (scripts/w2shot.sh): hold the window a while.
     if (const int hold = qEnvironmentVariableIntValue("ORVIX_W2_SHOT_HOLD_MS"); hold > 0) {
         qInfo("W2 held for a picture");

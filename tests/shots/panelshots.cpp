@@ -15,6 +15,7 @@
 #include "w2/form2.h"
 
 #include "e2efixture.h"
+#include "enginetestmain.h"
 #include "realclick.h"
 
 #include <QApplication>
@@ -72,8 +73,7 @@ void click(QWidget* widget) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    PrepareEngineForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareEngineProcess();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"shots"_s;

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,21 @@ public:
     static void proxyThrough(quint16 port) {
         QNetworkProxy::setApplicationProxy(
             QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+    }
+
+    // For the programs that are not tests (benches): the world and a program folder, saying on
+    // stderr what failed. Without a seed there is no config.ex, as on a first run; the alerts
+    // are recorded, so no box waits for a click.
+    bool startRun(const std::optional<orvix::ConfigList>& seed = std::nullopt) {
+        if (!startWorld()) {
+            std::fprintf(stderr, "tarvo-world did not start\n");
+            return false;
+        }
+        if (!makeProgramFolder(seed)) {
+            std::fprintf(stderr, "no temporary program folder\n");
+            return false;
+        }
+        return true;
     }
 
     // A fresh temporary folder as the current, the program's, folder; with a seed, its config.ex.
