@@ -4,10 +4,10 @@
 #include "app/mainwindow.h"
 #include "app/options.h"
 #include "browser/webenginebrowser.h"
-#include "core/alerts.h"
 #include "session/accounts.h"
 
-#include "worldprocess.h"
+#include "e2efixture.h"
+#include "enginetestmain.h"
 
 #include <QApplication>
 #include <QNetworkProxy>
@@ -27,13 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// No boxes: a first run's missing config.ex would otherwise wait for a click.
-class QuietAlerts final : public Alerts {
-public:
-    void message(const QString&) override {}
-    void warning(const QString&) override {}
-};
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -42,27 +35,15 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    PrepareEngineForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareEngineProcess();
     QApplication app(argc, argv);
-    WorldProcess world;
-    if (!world.start()) {
-        std::fprintf(stderr, "tarvo-world did not start\n");
+    E2eFixture e2e;
+    if (!e2e.startRun())
         return 1;
-    }
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, world.port()));
-    QTemporaryDir home;
-    QDir::setCurrent(home.path());
-
-    Hosts hosts;
-    QuietAlerts alerts;
-    TForm1 window(QWebEngineProfile::defaultProfile(), hosts, &alerts);
-    window.show();
+    e2e.buildWindows({.secondWindow = false});
+    TForm1& window = *e2e.window;
     {
-        QSignalSpy loaded(&window.WebB(), &Browser::DocumentComplete);
-        window.accounts().Login(u"Вася"_s, u"vasya"_s);
-        loaded.wait(20000);
+        e2e.logIn(u"Вася"_s, u"vasya"_s);
         QTest::qWait(1500);
     }
     auto* map = window.findChild<QWidget*>(u"PanelMap"_s);

@@ -7,11 +7,11 @@
 #include "app/options.h"
 #include "browser/browser.h"
 #include "browser/webenginebrowser.h"
-#include "core/alerts.h"
 #include "w2/form2.h"
 
+#include "e2efixture.h"
+#include "enginetestmain.h"
 #include "stallprobe.h"
-#include "worldprocess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,26 +66,16 @@ qint64 watch(Browser& browser, const QString& address, const std::function<bool(
 } // namespace
 
 int main(int argc, char* argv[]) {
-    PrepareEngineForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareEngineProcess();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
-    WorldProcess world;
-    if (!world.start()) {
-        std::fprintf(stderr, "tarvo-world did not start\n");
+    E2eFixture e2e;
+    if (!e2e.startRun())
         return 1;
-    }
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, world.port()));
-    QTemporaryDir home;
-    QDir::setCurrent(home.path());
-    Hosts hosts;
-    QuietAlerts alerts;
-    TForm1 window(QWebEngineProfile::defaultProfile(), hosts, &alerts);
-    TForm2 w2(QWebEngineProfile::defaultProfile());
-    window.setSecondWindow(&w2);
-    window.show();
+    e2e.buildWindows();
+    TForm1& window = *e2e.window;
+    TForm2& w2 = *e2e.w2;
     auto* webRuk = window.findChild<Browser*>(u"WebRuk"_s);
     BackpackPanel& panel = window.backpack();
     panel.show();

@@ -8,9 +8,9 @@
 #include "session/accounts.h"
 #include "w2/form2.h"
 
-#include "recordingalerts.h"
+#include "e2efixture.h"
+#include "enginetestmain.h"
 #include "stallprobe.h"
-#include "worldprocess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,37 +57,23 @@ void report(const char* name, StallProbe& probe, const QElapsedTimer& took, bool
 } // namespace
 
 int main(int argc, char* argv[]) {
-    PrepareEngineForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareEngineProcess();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    WorldProcess world;
-    if (!world.start()) {
-        std::fprintf(stderr, "tarvo-world did not start\n");
+    E2eFixture e2e;
+    if (!e2e.startRun())
         return 1;
-    }
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, world.port()));
-    QTemporaryDir home;
-    QDir::setCurrent(home.path());
-
-    Hosts hosts;
-    RecordingAlerts alerts;
-    TForm1 window(QWebEngineProfile::defaultProfile(), hosts, &alerts);
-    TForm2 w2(QWebEngineProfile::defaultProfile());
-    window.setSecondWindow(&w2);
-    window.show();
+    e2e.buildWindows();
+    WorldProcess& world = e2e.world;
+    TForm1& window = *e2e.window;
+    TForm2& w2 = *e2e.w2;
+    RecordingAlerts& alerts = e2e.alerts;
     auto& webB = static_cast<WebEngineBrowser&>(window.WebB());
-    const auto login = [&](const QString& name, const QString& password) {
-        QSignalSpy loaded(&webB, &Browser::DocumentComplete);
-        window.accounts().Login(name, password);
-        loaded.wait(20000);
-    };
     StallProbe probe;
     QElapsedTimer took;
 
     for (const char* who : {"hostile-drip", "hostile-huge"}) {
-        login(QString::fromLatin1(who), u"x"_s);
+        e2e.logIn(QString::fromLatin1(who), u"x"_s);
         alerts.messages.clear();
         probe.start();
         took.start();
@@ -135,7 +121,7 @@ int main(int argc, char* argv[]) {
     }
 
     {
-        login(u"demo"_s, u"demo"_s);
+        e2e.logIn(u"demo"_s, u"demo"_s);
         QSignalSpy loaded(&webB, &Browser::DocumentComplete);
         webB.Navigate(u"http://www.tarvo.test/hostile/frameset"_s);
         loaded.wait(20000);

@@ -8,11 +8,9 @@
 #include "session/accounts.h"
 #include "w2/form2.h"
 
+#include "e2efixture.h"
 #include "enginetestmain.h"
 #include "realclick.h"
-#include "recordingalerts.h"
-#include "tempworkdir.h"
-#include "worldprocess.h"
 
 #include <QFile>
 #include <QNetworkProxy>
@@ -25,16 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kOwn = u"Тестер"_s;
-
-QList<QJsonObject> requestsTo(WorldProcess& world, int since, const QString& host,
-                              const QString& path) {
-    QList<QJsonObject> out;
-    for (const auto& v : world.log(since))
-        if (v.toObject().value(u"host"_s).toString() == host &&
-            v.toObject().value(u"path"_s).toString() == path)
-            out << v.toObject();
-    return out;
-}
 
 QStringList items(const QListWidget* list) {
     QStringList out;
@@ -60,43 +48,25 @@ private slots:
 
 private:
     void clickBattleLabel();
-    BattleChatPanel& panel() { return m_window->battleChat(); }
+    BattleChatPanel& panel() { return m_e2e.window->battleChat(); }
 
-    WorldProcess m_world;
-    std::unique_ptr<TempWorkDir> m_dir;
-    Hosts m_hosts;
-    RecordingAlerts m_alerts;
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    E2eFixture m_e2e;
 };
 
 void TestBattleSession::initTestCase() {
-    QVERIFY(m_world.start());
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_world.port()));
-    m_dir = std::make_unique<TempWorkDir>();
-    QFile f(m_dir->file(u"config.ex"_s));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
-    f.close();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
-    m_window->setSecondWindow(m_w2.get());
-    m_window->show();
-    QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
-    m_window->accounts().Login(kOwn, u"test123"_s);
-    QVERIFY(loaded.wait(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_world.isOnline(kOwn), 15000);
+    QVERIFY(m_e2e.startWorld());
+    QVERIFY(m_e2e.makeProgramFolder());
+    m_e2e.buildWindows();
+    QVERIFY(m_e2e.logInOnline(kOwn, u"test123"_s));
 }
 
 void TestBattleSession::cleanupTestCase() {
-    m_window.reset();
-    m_w2.reset();
-    m_dir.reset();
+    m_e2e.closeWindows();
+    m_e2e.removeProgramFolder();
 }
 
 void TestBattleSession::clickBattleLabel() {
-    auto* label = m_window->findChild<ClickLabel*>(u"XPLabel16"_s);
+    auto* label = m_e2e.window->findChild<ClickLabel*>(u"XPLabel16"_s);
     QVERIFY(label);
     QCOMPARE(label->text(), u"Приват в бою"_s);
     QTest::mouseClick(label, Qt::LeftButton);
@@ -105,16 +75,16 @@ void TestBattleSession::clickBattleLabel() {
 
 void TestBattleSession::outOfBattleSaysSo() {
     clickBattleLabel();
-    QCOMPARE(m_alerts.messages, QStringList{u"Вы не в бою!"_s});
+    QCOMPARE(m_e2e.alerts.messages, QStringList{u"Вы не в бою!"_s});
     QVERIFY(!panel().isVisible());
     QVERIFY(panel().hiddenFlag());
 }
 
 void TestBattleSession::panelListsBothTeams() {
-    m_world.set(kOwn, u"battle=b77&team=1"_s);
-    m_world.set(u"Вася"_s, u"battle=b77&team=2"_s);
-    m_world.set(u"Knight"_s, u"battle=b77&team=2&level=7"_s);
-    const int since = m_world.lastSeq();
+    m_e2e.world.set(kOwn, u"battle=b77&team=1"_s);
+    m_e2e.world.set(u"Вася"_s, u"battle=b77&team=2"_s);
+    m_e2e.world.set(u"Knight"_s, u"battle=b77&team=2&level=7"_s);
+    const int since = m_e2e.world.lastSeq();
     clickBattleLabel();
     QVERIFY(panel().isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(panel().List2->count(), 1, 15000);
@@ -124,14 +94,14 @@ void TestBattleSession::panelListsBothTeams() {
     QCOMPARE(panel().XPGroupBox16->title(), u"Союзники: - (1)"_s);
     QCOMPARE(panel().XPGroupBox15->title(), u"Противники: - (2)"_s);
     // Two requests of the HTTP client, to the server the game is on.
-    QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).size(), 1);
-    QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/logs.pl"_s).size(), 1);
+    QCOMPARE(m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s).size(), 1);
+    QCOMPARE(m_e2e.requestsTo(since, m_e2e.hosts.main, u"/logs.pl"_s).size(), 1);
 
     // The same battle is not read again.
-    const int again = m_world.lastSeq();
+    const int again = m_e2e.world.lastSeq();
     panel().XPButton51->click();
     QTest::qWait(300);
-    QVERIFY(requestsTo(m_world, again, m_hosts.main, u"/logs.pl"_s).isEmpty());
+    QVERIFY(m_e2e.requestsTo(again, m_e2e.hosts.main, u"/logs.pl"_s).isEmpty());
 }
 
 void TestBattleSession::prefixesAndEnterReachTheChat() {
@@ -152,11 +122,11 @@ void TestBattleSession::prefixesAndEnterReachTheChat() {
 
     panel().MemoChatInBattle->moveCursor(QTextCursor::End);
     QTest::keyClicks(panel().MemoChatInBattle, "hi & 100% +1 #2");
-    const int lines = m_world.chat().size();
+    const int lines = m_e2e.world.chat().size();
     QTest::keyClick(panel().MemoChatInBattle, Qt::Key_Return);
     QCOMPARE(panel().MemoChatInBattle->toPlainText(), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(m_world.chat().size(), lines + 1, 15000);
-    const QJsonObject line = m_world.chat().last().toObject();
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.world.chat().size(), lines + 1, 15000);
+    const QJsonObject line = m_e2e.world.chat().last().toObject();
     QCOMPARE(line.value(u"login"_s).toString(), kOwn);
     QCOMPARE(line.value(u"text"_s).toString(),
              u"private [Knight]  private [Вася] hi & 100% +1 #2"_s);
@@ -182,30 +152,30 @@ void TestBattleSession::logLinkFollowsTheAnalyserSetting() {
     QFETCH(QString, path);
     QFETCH(QString, query);
     QVERIFY(panel().isVisible());
-    m_window->settings().RB[button - 1]->setChecked(true);
-    const int since = m_world.lastSeq();
+    m_e2e.window->settings().RB[button - 1]->setChecked(true);
+    const int since = m_e2e.world.lastSeq();
     QTest::mouseClick(panel().XPLabel17, Qt::LeftButton);
     if (host.isEmpty()) {
         QTest::qWait(1000);
-        QVERIFY(m_world.log(since).isEmpty());
+        QVERIFY(m_e2e.world.log(since).isEmpty());
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, host, path).isEmpty(), 15000);
-    QCOMPARE(requestsTo(m_world, since, host, path).first().value(u"query"_s).toString(), query);
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(host), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_e2e.requestsTo(since, host, path).isEmpty(), 15000);
+    QCOMPARE(m_e2e.requestsTo(since, host, path).first().value(u"query"_s).toString(), query);
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().contains(host), 15000);
 }
 
 void TestBattleSession::logInW2GoesToTheGamesAnalyser() {
-    m_window->settings().RB[2]->setChecked(true); // "Tarvo"
-    const int since = m_world.lastSeq();
-    m_w2->WebB2()->Navigate(u"http://tarvo.test/logs.pl?log=b77"_s);
+    m_e2e.window->settings().RB[2]->setChecked(true); // "Tarvo"
+    const int since = m_e2e.world.lastSeq();
+    m_e2e.w2->WebB2()->Navigate(u"http://tarvo.test/logs.pl?log=b77"_s);
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_w2->WebB2()->LocationURL() == u"http://www.tarvo.test/logs.pl?analiz=b77"_s, 15000);
+        m_e2e.w2->WebB2()->LocationURL() == u"http://www.tarvo.test/logs.pl?analiz=b77"_s, 15000);
     QTest::qWait(300);
-    const auto analysed = requestsTo(m_world, since, m_hosts.main, u"/logs.pl"_s);
+    const auto analysed = m_e2e.requestsTo(since, m_e2e.hosts.main, u"/logs.pl"_s);
     QCOMPARE(analysed.size(), 1);
     QCOMPARE(analysed.first().value(u"query"_s).toString(), u"analiz=b77"_s);
-    QCOMPARE(m_w2->UrlEdit->text(), u"http://www.tarvo.test/logs.pl?analiz=b77"_s);
+    QCOMPARE(m_e2e.w2->UrlEdit->text(), u"http://www.tarvo.test/logs.pl?analiz=b77"_s);
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestBattleSession)

@@ -6,10 +6,8 @@
 #include "core/cp1251.h"
 #include "session/accounts.h"
 
+#include "e2efixture.h"
 #include "enginetestmain.h"
-#include "recordingalerts.h"
-#include "tempworkdir.h"
-#include "worldprocess.h"
 
 #include <QFile>
 #include <QLabel>
@@ -46,39 +44,25 @@ private:
     QStringList worldList(QString* heading = nullptr);
     QStringList panelRows();
     bool listMatchesTheWorld(int timeoutMs = 15000);
-    QJsonObject worn() { return m_world.character(kLogin).value(s("worn")).toObject(); }
+    QJsonObject worn() { return m_e2e.world.character(kLogin).value(s("worn")).toObject(); }
 
-    WorldProcess m_world;
-    std::unique_ptr<TempWorkDir> m_dir;
-    Hosts m_hosts;
-    RecordingAlerts m_alerts;
-    std::unique_ptr<TForm1> m_window;
+    E2eFixture m_e2e;
 };
 
 void TestEquipmentSession::initTestCase() {
-    QVERIFY(m_world.start());
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, s("127.0.0.1"), m_world.port()));
-    m_dir = std::make_unique<TempWorkDir>();
-    QFile f(m_dir->file(s("config.ex")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
-    f.close();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_window->show();
-    QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
-    m_window->accounts().Login(kLogin, s("test123"));
-    QVERIFY(loaded.wait(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_world.isOnline(kLogin), 15000);
+    QVERIFY(m_e2e.startWorld());
+    QVERIFY(m_e2e.makeProgramFolder());
+    m_e2e.buildWindows({.secondWindow = false});
+    QVERIFY(m_e2e.logInOnline(kLogin, s("test123")));
 }
 
 void TestEquipmentSession::cleanupTestCase() {
-    m_window.reset();
-    m_dir.reset();
+    m_e2e.closeWindows();
+    m_e2e.removeProgramFolder();
 }
 
 QStringList TestEquipmentSession::worldList(QString* heading) {
-    const QJsonArray backpack = m_world.character(kLogin).value(s("backpack")).toArray();
+    const QJsonArray backpack = m_e2e.world.character(kLogin).value(s("backpack")).toArray();
     QStringList names;
     int weight = 0;
     for (const auto& v : backpack) {
@@ -94,7 +78,7 @@ QStringList TestEquipmentSession::worldList(QString* heading) {
 
 QStringList TestEquipmentSession::panelRows() {
     QStringList rows;
-    BackpackPanel& panel = m_window->backpack();
+    BackpackPanel& panel = m_e2e.window->backpack();
     for (int k = 1; k <= kBackpackRows; ++k)
         if (!panel.row(k)->isHidden())
             rows << panel.row(k)->text();
@@ -107,20 +91,20 @@ bool TestEquipmentSession::listMatchesTheWorld(int timeoutMs) {
             QString heading;
             const QStringList expected = worldList(&heading);
             return panelRows() == (expected.isEmpty() ? QStringList{s("Пусто..")} : expected) &&
-                   m_window->backpack().XPLabel14()->text() == heading;
+                   m_e2e.window->backpack().XPLabel14()->text() == heading;
         },
         timeoutMs);
 }
 
 void TestEquipmentSession::putOnListsTheWorldsItems() {
-    auto* label = m_window->findChild<QLabel*>(s("XPLabel13"));
+    auto* label = m_e2e.window->findChild<QLabel*>(s("XPLabel13"));
     QTest::mouseClick(label, Qt::LeftButton);
-    QVERIFY(m_window->backpack().isVisible());
+    QVERIFY(m_e2e.window->backpack().isVisible());
     QString heading;
     const QStringList expected = worldList(&heading);
     QVERIFY(expected.size() >= 3);
     QVERIFY2(listMatchesTheWorld(), qPrintable(panelRows().join(u'|')));
-    QCOMPARE(m_window->backpack().height(), 57 + 16 * (int(expected.size()) - 1));
+    QCOMPARE(m_e2e.window->backpack().height(), 57 + 16 * (int(expected.size()) - 1));
     // The world's shield has "&" in its name; the row shows it as written.
     QVERIFY(panelRows().contains(s("Щит «Рыцарь & Дракон»")));
 }
@@ -128,15 +112,15 @@ void TestEquipmentSession::putOnListsTheWorldsItems() {
 void TestEquipmentSession::rowClickPutsTheItemOnAtTheWorld() {
     const QStringList before = panelRows();
     const QString second = before.value(1);
-    const int since = m_world.lastSeq();
-    QTest::mouseClick(m_window->backpack().row(2), Qt::LeftButton);
+    const int since = m_e2e.world.lastSeq();
+    QTest::mouseClick(m_e2e.window->backpack().row(2), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QStringList(worn().toVariantMap().keys()).size() > 0 &&
                                  worn().toVariantMap().values().contains(second),
                              15000);
     QVERIFY2(listMatchesTheWorld(), qPrintable(panelRows().join(u'|')));
     QVERIFY(!panelRows().contains(second));
     // The row's put-on request and the battle page post both reached the world as built.
-    const QJsonArray entries = m_world.waitForRequests(2, since);
+    const QJsonArray entries = m_e2e.world.waitForRequests(2, since);
     QStringList sent;
     for (const auto& e : entries) {
         const QJsonObject o = e.toObject();
@@ -156,19 +140,21 @@ void TestEquipmentSession::rowClickPutsTheItemOnAtTheWorld() {
 }
 
 void TestEquipmentSession::takeOffFillsTheList() {
-    QTest::mouseClick(m_window->findChild<QLabel*>(s("XPLabel5")), Qt::LeftButton);
-    QVERIFY(m_window->takeOff().isVisible());
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(s("XPLabel5")), Qt::LeftButton);
+    QVERIFY(m_e2e.window->takeOff().isVisible());
     const QString helmet = worn().value(s("w9")).toString();
     QVERIFY(!helmet.isEmpty());
-    QTest::mouseClick(m_window->takeOff().findChild<QPushButton*>(s("XPButton25")), Qt::LeftButton);
+    QTest::mouseClick(m_e2e.window->takeOff().findChild<QPushButton*>(s("XPButton25")),
+                      Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!worn().contains(s("w9")), 15000);
     QVERIFY2(listMatchesTheWorld(), qPrintable(panelRows().join(u'|')));
     QVERIFY(panelRows().contains(helmet));
 
-    QTest::mouseClick(m_window->takeOff().findChild<QPushButton*>(s("XPButton36")), Qt::LeftButton);
+    QTest::mouseClick(m_e2e.window->takeOff().findChild<QPushButton*>(s("XPButton36")),
+                      Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(worn().isEmpty(), 15000);
     QVERIFY2(listMatchesTheWorld(), qPrintable(panelRows().join(u'|')));
-    QVERIFY(m_window->takeOff().isVisible());
+    QVERIFY(m_e2e.window->takeOff().isVisible());
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestEquipmentSession)

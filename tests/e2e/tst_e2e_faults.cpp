@@ -13,10 +13,8 @@
 #include "session/accounts.h"
 #include "w2/form2.h"
 
+#include "e2efixture.h"
 #include "enginetestmain.h"
-#include "recordingalerts.h"
-#include "tempworkdir.h"
-#include "worldprocess.h"
 
 #include <QAction>
 #include <QFile>
@@ -39,78 +37,61 @@ private slots:
     void closeStillSaves();
 
 private:
-    WorldProcess m_world;
-    std::unique_ptr<TempWorkDir> m_dir;
-    Hosts m_hosts;
-    RecordingAlerts m_alerts;
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    E2eFixture m_e2e;
 };
 
 void TestWorldGone::initTestCase() {
-    QVERIFY(m_world.start());
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_world.port()));
-    m_dir = std::make_unique<TempWorkDir>();
+    QVERIFY(m_e2e.startWorld());
     ConfigList seed;
-    seed.setLine(15, u"Вася"_s);
-    seed.setLine(48, u"Всем привет!"_s);
-    QFile f(m_dir->file(u"config.ex"_s));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(ConfigStore::EncodeFile(cp1251::encode(seed.text())));
-    f.close();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
-    m_window->setSecondWindow(m_w2.get());
-    m_window->show();
-    QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
-    m_window->accounts().Login(u"demo"_s, u"demo"_s);
-    QVERIFY(loaded.wait(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_world.isOnline(u"demo"_s), 15000);
-    m_world.kill();
+    seed.setLine(layout::friendLine(1), u"Вася"_s);
+    seed.setLine(layout::phraseLine(1), u"Всем привет!"_s);
+    QVERIFY(m_e2e.makeProgramFolder(seed));
+    m_e2e.buildWindows();
+    QVERIFY(m_e2e.logInOnline(u"demo"_s, u"demo"_s));
+    m_e2e.world.kill();
 }
 
 void TestWorldGone::everyFeatureSurvivesTheLoss() {
     // Mini-map: a room button sends its requests into nothing.
-    QTest::mouseClick(m_window->findChild<QWidget*>(u"XPLabel2"_s), Qt::LeftButton);
-    auto* room = m_window->findChild<QPushButton*>(u"XPButton6"_s);
+    QTest::mouseClick(m_e2e.window->findChild<QWidget*>(u"XPLabel2"_s), Qt::LeftButton);
+    auto* room = m_e2e.window->findChild<QPushButton*>(u"XPButton6"_s);
     QVERIFY(room);
     room->click();
     bool framesDone = false;
-    m_window->WebB().WhenFrameLoadsDone([&] { framesDone = true; });
+    m_e2e.window->WebB().WhenFrameLoadsDone([&] { framesDone = true; });
     QTRY_VERIFY_WITH_TIMEOUT(framesDone, 35000);
 
     // Backpack: the engine's error page is no backpack, so nothing is listed.
-    QTest::mouseClick(m_window->findChild<QWidget*>(u"XPLabel13"_s), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->backpack().row(1)->text() != u"Проверка..."_s, 15000);
+    QTest::mouseClick(m_e2e.window->findChild<QWidget*>(u"XPLabel13"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.window->backpack().row(1)->text() != u"Проверка..."_s, 15000);
     for (int k = 1; k <= kBackpackRows; ++k)
-        QVERIFY(m_window->backpack().row(k)->text().isEmpty());
+        QVERIFY(m_e2e.window->backpack().row(k)->text().isEmpty());
 
     // Friends online: the engine's error page marks nobody.
-    m_window->friendsOnline().PopOnRefer().actions().first()->trigger();
-    auto* label7 = m_window->findChild<QLabel*>(u"XPLabel7"_s);
+    m_e2e.window->friendsOnline().PopOnRefer().actions().first()->trigger();
+    auto* label7 = m_e2e.window->findChild<QLabel*>(u"XPLabel7"_s);
     QTRY_COMPARE_WITH_TIMEOUT(label7->text(), u"Знакомых OnLine - 0"_s, 15000);
 
     // Battle chat: the information page can't be had.
-    m_window->battleChat().ToggleBattleChat();
-    QTRY_COMPARE_WITH_TIMEOUT(m_alerts.messages.count(u"Вы не в бою!"_s), 1, 20000);
-    QVERIFY(!m_window->log().lines().filter(u"Ошибка связи: "_s).isEmpty());
+    m_e2e.window->battleChat().ToggleBattleChat();
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.alerts.messages.count(u"Вы не в бою!"_s), 1, 20000);
+    QVERIFY(!m_e2e.window->log().lines().filter(u"Ошибка связи: "_s).isEmpty());
 
     // A friend's page in W2: the engine shows its error page, and nothing is rewritten.
-    m_window->friends().on(1)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->isVisible(), 5000);
+    m_e2e.window->friends().on(1)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->isVisible(), 5000);
     QTest::qWait(1500);
-    QVERIFY(!m_w2->WebB2()->LocationURL().startsWith(u"file:"_s));
+    QVERIFY(!m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s));
 
     // The window still answers the user.
-    auto* settingsItem = m_window->findChild<QAction*>(u"N34"_s);
+    auto* settingsItem = m_e2e.window->findChild<QAction*>(u"N34"_s);
     settingsItem->trigger();
-    QVERIFY(m_window->settings().isVisible());
+    QVERIFY(m_e2e.window->settings().isVisible());
 }
 
 void TestWorldGone::closeStillSaves() {
-    m_window->configList().setLine(20, u"после"_s);
-    QVERIFY(m_window->close());
+    m_e2e.window->configList().setLine(layout::friendLine(6), u"после"_s);
+    QVERIFY(m_e2e.window->close());
     ConfigList read;
     {
         RecordingAlerts alerts;
@@ -119,9 +100,9 @@ void TestWorldGone::closeStillSaves() {
         store.LoadConfiguration();
         QVERIFY(alerts.warnings.isEmpty());
     }
-    QCOMPARE(read.line(15), u"Вася"_s);
-    QCOMPARE(read.line(48), u"Всем привет!"_s);
-    QCOMPARE(read.line(20), u"после"_s);
+    QCOMPARE(read.line(layout::friendLine(1)), u"Вася"_s);
+    QCOMPARE(read.line(layout::phraseLine(1)), u"Всем привет!"_s);
+    QCOMPARE(read.line(layout::friendLine(6)), u"после"_s);
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestWorldGone)

@@ -9,10 +9,8 @@
 #include "info/infolinks.h"
 #include "w2/form2.h"
 
+#include "e2efixture.h"
 #include "enginetestmain.h"
-#include "recordingalerts.h"
-#include "tempworkdir.h"
-#include "worldprocess.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -44,21 +42,6 @@ QString wire(const QString& text) {
         else
             out += QChar(byte);
     }
-    return out;
-}
-
-QJsonObject entry(const QJsonValue& v) {
-    return v.toObject();
-}
-
-// The requests after `since` to this host whose path is `path`.
-QList<QJsonObject> requestsTo(WorldProcess& world, int since, const QString& host,
-                              const QString& path) {
-    QList<QJsonObject> out;
-    for (const auto& v : world.log(since))
-        if (entry(v).value(u"host"_s).toString() == host &&
-            entry(v).value(u"path"_s).toString() == path)
-            out << entry(v);
     return out;
 }
 
@@ -117,44 +100,27 @@ private:
     bool loadIn(Browser& browser, const QString& address);
     QMenu* mainMenu(const QString& title);
 
-    WorldProcess m_world;
-    std::unique_ptr<TempWorkDir> m_dir;
-    Hosts m_hosts;
-    RecordingAlerts m_alerts;
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    E2eFixture m_e2e;
 };
 
 void TestFriendsSession::initTestCase() {
-    QVERIFY(m_world.start());
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_world.port()));
-    m_dir = std::make_unique<TempWorkDir>();
-    QFile f(m_dir->file(u"config.ex"_s));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
-    f.close();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
-    m_window->setSecondWindow(m_w2.get());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_e2e.startWorld());
+    QVERIFY(m_e2e.makeProgramFolder());
+    m_e2e.buildWindows();
+    QVERIFY(QTest::qWaitForWindowExposed(m_e2e.window.get()));
 }
 
 void TestFriendsSession::cleanupTestCase() {
-    m_window.reset();
-    m_w2.reset();
-    m_dir.reset();
+    m_e2e.closeWindows();
+    m_e2e.removeProgramFolder();
 }
 
 bool TestFriendsSession::loadIn(Browser& browser, const QString& address) {
-    QSignalSpy done(&browser, &Browser::DocumentComplete);
-    browser.Navigate(address);
-    return done.wait(15000);
+    return E2eFixture::load(browser, address, 15000);
 }
 
 QMenu* TestFriendsSession::mainMenu(const QString& title) {
-    for (QAction* a : m_window->menuBar()->actions())
+    for (QAction* a : m_e2e.window->menuBar()->actions())
         if (a->text() == title)
             return a->menu();
     return nullptr;
@@ -166,7 +132,7 @@ void TestFriendsSession::friendSavedInTheEditorOpensInW2() {
     QAction* edit = friends->actions().value(0);
     QCOMPARE(edit->text(), u"Ред. список..."_s);
     edit->trigger();
-    FriendsEditor& editor = m_window->friends().editor();
+    FriendsEditor& editor = m_e2e.window->friends().editor();
     QVERIFY(editor.isVisible());
     QCOMPARE(editor.SP1->value(), 1);
     editor.TarvooffEdit1->setText(u"Ёжик в тумане"_s);
@@ -177,50 +143,51 @@ void TestFriendsSession::friendSavedInTheEditorOpensInW2() {
     QAction* mainEntry = friends->actions().value(1);
     QVERIFY(mainEntry->isVisible());
     QCOMPARE(mainEntry->text(), u"Ёжик в тумане"_s);
-    m_w2->show(); // W2's menu catches up when it comes up
-    QAction* w2Entry = m_w2->friendItem(1);
+    m_e2e.w2->show(); // W2's menu catches up when it comes up
+    QAction* w2Entry = m_e2e.w2->friendItem(1);
     QVERIFY(w2Entry->isVisible());
     QCOMPARE(w2Entry->text(), u"Ёжик в тумане"_s);
-    m_w2->hide();
+    m_e2e.w2->hide();
 
     QGuiApplication::clipboard()->setText(u"something else"_s);
-    m_window->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
-    const int since = m_world.lastSeq();
-    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
+    m_e2e.window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_e2e.window.get());
+    const int since = m_e2e.world.lastSeq();
+    QSignalSpy done(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
     w2Entry->trigger();
     QVERIFY(done.wait(15000));
-    QVERIFY(m_w2->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), m_w2.get()); // W2 comes to the front
+    QVERIFY(m_e2e.w2->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), m_e2e.w2.get()); // W2 comes to the front
     QCOMPARE(QGuiApplication::clipboard()->text(), u"private [Ёжик в тумане] "_s);
-    const auto pages = requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s);
+    const auto pages = m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s);
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.first().value(u"query"_s).toString(), u"login="_s + wire(u"Ёжик в тумане"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->Memo1().text().contains(u"Информация о Ёжик в тумане"_s), 5000);
-    QCOMPARE(m_w2->UrlEdit->text(), u"http://www.tarvo.test/inf.pl?login=Ёжик в тумане"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->Memo1().text().contains(u"Информация о Ёжик в тумане"_s),
+                             5000);
+    QCOMPARE(m_e2e.w2->UrlEdit->text(), u"http://www.tarvo.test/inf.pl?login=Ёжик в тумане"_s);
 }
 
 void TestFriendsSession::refreshCountsTheFriendsOnline() {
-    ConfigList& config = m_window->configList();
-    config.setLine(15, u"Вася"_s);
-    config.setLine(16, u"Тестер"_s);
+    ConfigList& config = m_e2e.window->configList();
+    config.setLine(layout::friendLine(1), u"Вася"_s);
+    config.setLine(layout::friendLine(2), u"Тестер"_s);
     // A "%" that starts no escape and a name shaped like more query fields: neither may cost
     // the other friends their answer.
-    config.setLine(17, u"5%off"_s);
-    config.setLine(18, u"x&login1=pwn#"_s);
-    config.setLine(19, u"demo"_s);
-    m_window->friends().LoadFriends();
-    m_world.setOnline(u"Вася"_s, true);
-    m_world.setOnline(u"Тестер"_s, false);
-    m_world.setOnline(u"demo"_s, true);
+    config.setLine(layout::friendLine(3), u"5%off"_s);
+    config.setLine(layout::friendLine(4), u"x&login1=pwn#"_s);
+    config.setLine(layout::friendLine(5), u"demo"_s);
+    m_e2e.window->friends().LoadFriends();
+    m_e2e.world.setOnline(u"Вася"_s, true);
+    m_e2e.world.setOnline(u"Тестер"_s, false);
+    m_e2e.world.setOnline(u"demo"_s, true);
 
-    auto* label = m_window->findChild<ClickLabel*>(u"XPLabel7"_s);
+    auto* label = m_e2e.window->findChild<ClickLabel*>(u"XPLabel7"_s);
     QVERIFY(label);
-    const int since = m_world.lastSeq();
+    const int since = m_e2e.world.lastSeq();
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(3, 3),
                                 label->mapToGlobal(QPoint(3, 3)));
     QCoreApplication::sendEvent(label, &menuEvent);
-    QMenu& refer = m_window->friendsOnline().PopOnRefer();
+    QMenu& refer = m_e2e.window->friendsOnline().PopOnRefer();
     QTRY_VERIFY_WITH_TIMEOUT(refer.isVisible(), 2000);
     QAction* refresh = refer.actions().value(0);
     QCOMPARE(refresh->text(), u"Обновить..."_s);
@@ -229,7 +196,7 @@ void TestFriendsSession::refreshCountsTheFriendsOnline() {
     QCOMPARE(label->text(), u"Поиск..."_s);
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), u"Знакомых OnLine - 2"_s, 15000);
 
-    const auto asked = requestsTo(m_world, since, m_hosts.makers, u"/cgi-bin/orvix/login.pl"_s);
+    const auto asked = m_e2e.requestsTo(since, m_e2e.hosts.makers, u"/cgi-bin/orvix/login.pl"_s);
     QCOMPARE(asked.size(), 1);
     const QString query = asked.first().value(u"query"_s).toString();
     const QString names = u"login1=qvk&text="_s + wire(u"Вася"_s) + u"%0D%0A"_s +
@@ -237,7 +204,7 @@ void TestFriendsSession::refreshCountsTheFriendsOnline() {
                           u"demo%0D%0A&"_s;
     QVERIFY2(query.startsWith(names), qPrintable(query));
 
-    FriendsOnline& online = m_window->friendsOnline();
+    FriendsOnline& online = m_e2e.window->friendsOnline();
     QStringList listed;
     for (QAction* item : online.PopOn().actions())
         if (item->isVisible())
@@ -252,18 +219,18 @@ void TestFriendsSession::refreshCountsTheFriendsOnline() {
 }
 
 void TestFriendsSession::periodicCheckSendsEveryInterval() {
-    SettingsPanel& settings = m_window->settings();
-    FriendsOnline& online = m_window->friendsOnline();
+    SettingsPanel& settings = m_e2e.window->settings();
+    FriendsOnline& online = m_e2e.window->friendsOnline();
     online.setMillisecondsPerMinute(400);
     settings.XPLabel10->setText(u"1"_s);
-    const int since = m_world.lastSeq();
+    const int since = m_e2e.world.lastSeq();
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(settings.XPCheckBox1, Qt::LeftButton);
     QVERIFY(settings.XPCheckBox1->isChecked());
     QCOMPARE(online.TimerOnChar().interval(), 400);
     QTRY_VERIFY_WITH_TIMEOUT(
-        requestsTo(m_world, since, m_hosts.makers, u"/cgi-bin/orvix/login.pl"_s).size() >= 4,
+        m_e2e.requestsTo(since, m_e2e.hosts.makers, u"/cgi-bin/orvix/login.pl"_s).size() >= 4,
         10000);
     // One at once, then one a period: three periods at least (a coarse timer may be 5% early).
     QVERIFY2(clock.elapsed() >= 3 * 400 * 95 / 100, qPrintable(QString::number(clock.elapsed())));
@@ -272,7 +239,7 @@ void TestFriendsSession::periodicCheckSendsEveryInterval() {
     online.setMillisecondsPerMinute(60000);
     // Every request is its own: each carries a cache-buster of its own.
     QStringList queries;
-    for (const auto& r : requestsTo(m_world, since, m_hosts.makers, u"/cgi-bin/orvix/login.pl"_s))
+    for (const auto& r : m_e2e.requestsTo(since, m_e2e.hosts.makers, u"/cgi-bin/orvix/login.pl"_s))
         queries << r.value(u"query"_s).toString();
     QCOMPARE(QSet<QString>(queries.begin(), queries.end()).size(), queries.size());
 }
@@ -294,19 +261,19 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
     QFETCH(bool, ownWindow);
     QFETCH(QString, element);
     QFETCH(QString, query);
-    m_window->settings().Check2->setChecked(fromMain && ownWindow);
-    if (!fromMain && m_w2->OpenInSelf() == ownWindow)
-        m_w2->XPButton5->click();
+    m_e2e.window->settings().Check2->setChecked(fromMain && ownWindow);
+    if (!fromMain && m_e2e.w2->OpenInSelf() == ownWindow)
+        m_e2e.w2->XPButton5->click();
 
-    const QString page = Hosts::base(m_hosts.main) + u"inf.pl?login=demo"_s;
-    Browser& from = fromMain ? m_window->WebB() : *m_w2->WebB2();
+    const QString page = Hosts::base(m_e2e.hosts.main) + u"inf.pl?login=demo"_s;
+    Browser& from = fromMain ? m_e2e.window->WebB() : *m_e2e.w2->WebB2();
     QVERIFY(loadIn(from, page));
-    m_w2->WebB2()->Navigate(u"about:blank"_s);
+    m_e2e.w2->WebB2()->Navigate(u"about:blank"_s);
     QTest::qWait(200);
     const QList<QWebEngineView*> before = ownWindows();
-    const int since = m_world.lastSeq();
-    QWebEngineView* view = fromMain ? m_window->findChild<QWebEngineView*>(u"WebB"_s)
-                                    : m_w2->findChild<QWebEngineView*>(u"WebB2"_s);
+    const int since = m_e2e.world.lastSeq();
+    QWebEngineView* view = fromMain ? m_e2e.window->findChild<QWebEngineView*>(u"WebB"_s)
+                                    : m_e2e.w2->findChild<QWebEngineView*>(u"WebB2"_s);
     if (!fromMain) {
         // W2 turns the card into its enriched copy first; the click goes to that.
         QSignalSpy done(&from, &Browser::DocumentComplete);
@@ -315,41 +282,42 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
                                  15000);
     }
     QVERIFY(clickElement(view, element));
-    QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, m_hosts.main, u"/forum/"_s).isEmpty(),
+    QTRY_VERIFY_WITH_TIMEOUT(!m_e2e.requestsTo(since, m_e2e.hosts.main, u"/forum/"_s).isEmpty(),
                              15000);
-    QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/forum/"_s).first().value(u"query"_s),
+    QCOMPARE(m_e2e.requestsTo(since, m_e2e.hosts.main, u"/forum/"_s).first().value(u"query"_s),
              query);
     if (ownWindow) {
         QTRY_COMPARE_WITH_TIMEOUT(ownWindows().size(), before.size() + 1, 5000);
         for (QWebEngineView* v : ownWindows())
-            if (!before.contains(v) && v->window() != m_w2.get()) {
+            if (!before.contains(v) && v->window() != m_e2e.w2.get()) {
                 // Its title names the page it shows.
                 QTRY_VERIFY_WITH_TIMEOUT(v->windowTitle().startsWith(u"Форум"_s), 10000);
                 QVERIFY(v->windowTitle().endsWith(u" - Orvix - Dazu"_s));
                 v->close();
             }
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(u"/forum/"_s), 15000);
-        QVERIFY(m_w2->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().contains(u"/forum/"_s), 15000);
+        QVERIFY(m_e2e.w2->isVisible());
         QCOMPARE(ownWindows().size(), before.size());
     }
-    m_window->settings().Check2->setChecked(false);
+    m_e2e.window->settings().Check2->setChecked(false);
 }
 
 void TestFriendsSession::searchWithAnEmptyName() {
     QMenu* info = mainMenu(u"Информация"_s);
     QVERIFY(info);
     info->actions().value(0)->trigger();
-    QVERIFY(m_window->info().panel().isVisible());
-    const int since = m_world.lastSeq();
-    QTest::mouseClick(m_window->info().panel().XPButton48, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).isEmpty(),
+    QVERIFY(m_e2e.window->info().panel().isVisible());
+    const int since = m_e2e.world.lastSeq();
+    QTest::mouseClick(m_e2e.window->info().panel().XPButton48, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s).isEmpty(),
                              15000);
-    QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).first().value(u"query"_s),
+    QCOMPARE(m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s).first().value(u"query"_s),
              u"login="_s);
     // The card is shown in its enriched copy; the field keeps the game's address.
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().startsWith(u"file:"_s), 15000);
-    QVERIFY2(m_w2->UrlEdit->text().endsWith(u"inf.pl?login="_s), qPrintable(m_w2->UrlEdit->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s), 15000);
+    QVERIFY2(m_e2e.w2->UrlEdit->text().endsWith(u"inf.pl?login="_s),
+             qPrintable(m_e2e.w2->UrlEdit->text()));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"private [] "_s);
 }
 

@@ -8,11 +8,9 @@
 #include "session/accounts.h"
 #include "w2/form2.h"
 
+#include "e2efixture.h"
 #include "enginetestmain.h"
-#include "recordingalerts.h"
 #include "stallprobe.h"
-#include "tempworkdir.h"
-#include "worldprocess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,61 +114,43 @@ private slots:
 private:
     bool login(const QString& name, const QString& password);
     bool loadInWebB(const QString& address);
-    QString logText() const { return m_window->log().lines().join(u'\n'); }
-    WebEngineBrowser& webB() { return static_cast<WebEngineBrowser&>(m_window->WebB()); }
+    QString logText() const { return m_e2e.window->log().lines().join(u'\n'); }
+    WebEngineBrowser& webB() { return static_cast<WebEngineBrowser&>(m_e2e.window->WebB()); }
     // The world's log after `since` with the engine's own side requests left out.
     QJsonArray requestsTo(int since, const QString& pathPart);
 
-    WorldProcess m_world;
-    std::unique_ptr<TempWorkDir> m_dir;
-    Hosts m_hosts;
-    RecordingAlerts m_alerts;
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    E2eFixture m_e2e;
     StallProbe m_probe;
 };
 
 void TestHostile::initTestCase() {
-    QVERIFY(m_world.start());
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_world.port()));
-    m_dir = std::make_unique<TempWorkDir>();
-    QFile f(m_dir->file(u"config.ex"_s));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
-    f.close();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
-    m_window->setSecondWindow(m_w2.get());
-    m_window->show();
+    QVERIFY(m_e2e.startWorld());
+    QVERIFY(m_e2e.makeProgramFolder());
+    m_e2e.buildWindows();
 }
 
 void TestHostile::cleanupTestCase() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QWebEngineView*>(w))
             w->close();
-    m_w2.reset();
-    m_window.reset();
+    m_e2e.closeWindows();
+    m_e2e.removeProgramFolder();
 }
 
 bool TestHostile::login(const QString& name, const QString& password) {
-    QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
-    m_window->accounts().Login(name, password);
-    const bool ok = loaded.wait(20000);
+    const bool ok = m_e2e.logIn(name, password);
     // The engine's own work after a load (first paint, frames) is not what the probes measure.
     QTest::qWait(1000);
     return ok;
 }
 
 bool TestHostile::loadInWebB(const QString& address) {
-    QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
-    m_window->WebB().Navigate(address);
-    return loaded.wait(20000);
+    return E2eFixture::load(m_e2e.window->WebB(), address);
 }
 
 QJsonArray TestHostile::requestsTo(int since, const QString& pathPart) {
     QJsonArray out;
-    for (const auto& e : m_world.log(since))
+    for (const auto& e : m_e2e.world.log(since))
         if (str(e.toObject(), "target").contains(pathPart))
             out.append(e);
     return out;
@@ -179,12 +159,12 @@ QJsonArray TestHostile::requestsTo(int since, const QString& pathPart) {
 void TestHostile::drippingServerEndsWithinTheDeadline() {
     // The character page of this login comes one byte a second, for minutes.
     QVERIFY(login(u"hostile-drip"_s, u"x"_s));
-    m_alerts.messages.clear();
+    m_e2e.alerts.messages.clear();
     m_probe.start();
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(m_window->findChild<QLabel*>(u"XPLabel16"_s), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_alerts.messages.count(u"Вы не в бою!"_s), 1, 30000);
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel16"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.alerts.messages.count(u"Вы не в бою!"_s), 1, 30000);
     QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(logText().contains(u"Ошибка связи: http://www.tarvo.test/inf.pl?login=hostile-drip"_s));
     QVERIFY2(m_probe.longestGapMs() < 250, qPrintable(QString::number(m_probe.longestGapMs())));
@@ -193,11 +173,11 @@ void TestHostile::drippingServerEndsWithinTheDeadline() {
 void TestHostile::hugeAnswerIsCutOff() {
     // 300 MB for a character page.
     QVERIFY(login(u"hostile-huge"_s, u"x"_s));
-    m_alerts.messages.clear();
+    m_e2e.alerts.messages.clear();
     const qint64 before = residentMb();
     m_probe.start();
-    QTest::mouseClick(m_window->findChild<QLabel*>(u"XPLabel16"_s), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_alerts.messages.count(u"Вы не в бою!"_s), 1, 30000);
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel16"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.alerts.messages.count(u"Вы не в бою!"_s), 1, 30000);
     QVERIFY(logText().contains(u"Ошибка связи: http://www.tarvo.test/inf.pl?login=hostile-huge"_s));
     const qint64 grown = residentMb() - before;
     QVERIFY2(grown < 100, qPrintable(u"grew by %1 MB"_s.arg(grown)));
@@ -206,9 +186,9 @@ void TestHostile::hugeAnswerIsCutOff() {
 
 void TestHostile::alertLoopCanBeSilenced() {
     auto driver = std::make_unique<DialogDriver>();
-    const int since = m_world.lastSeq();
+    const int since = m_e2e.world.lastSeq();
     m_probe.start();
-    m_w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/report"_s).size(), 1, 20000);
     // One box plainly, the second offers silence; once ticked, the rest return at once.
     QCOMPARE(driver->shown, 2);
@@ -220,17 +200,17 @@ void TestHostile::alertLoopCanBeSilenced() {
 
     // The same page loaded again is a new document: its boxes show again.
     DialogDriver again;
-    const int since2 = m_world.lastSeq();
-    m_w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+    const int since2 = m_e2e.world.lastSeq();
+    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since2, u"/hostile/report"_s).size(), 1, 20000);
     QCOMPARE(again.shown, 2);
 }
 
 void TestHostile::hiddenBrowsersShowNoDialog() {
     DialogDriver driver;
-    auto* webChat = m_window->findChild<WebEngineBrowser*>(u"WebChat"_s);
+    auto* webChat = m_e2e.window->findChild<WebEngineBrowser*>(u"WebChat"_s);
     QVERIFY(webChat);
-    const int since = m_world.lastSeq();
+    const int since = m_e2e.world.lastSeq();
     m_probe.start();
     webChat->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/report"_s).size(), 1, 20000);
@@ -241,23 +221,23 @@ void TestHostile::hiddenBrowsersShowNoDialog() {
 }
 
 void TestHostile::windowLoopInSelfModeLeavesNothingBehind() {
-    QCOMPARE(m_w2->XPButton5->text(), u"Self"_s);
-    const int since = m_world.lastSeq();
+    QCOMPARE(m_e2e.w2->XPButton5->text(), u"Self"_s);
+    const int since = m_e2e.world.lastSeq();
     m_probe.start();
-    m_w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows?n=60"_s);
+    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows?n=60"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/report"_s).size(), 1, 20000);
     QTest::qWait(1000);
-    QVERIFY(m_w2->WebB2()->findChildren<QWebEnginePage*>().size() <= 21);
+    QVERIFY(m_e2e.w2->WebB2()->findChildren<QWebEnginePage*>().size() <= 21);
 
     // The player leaves the page: nothing it opened goes on.
-    QSignalSpy left(m_w2->WebB2(), &Browser::DocumentComplete);
-    m_w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/elsewhere"_s);
+    QSignalSpy left(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
+    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/elsewhere"_s);
     QVERIFY(left.wait(20000));
     QTest::qWait(500);
-    const int after = m_world.lastSeq();
+    const int after = m_e2e.world.lastSeq();
     QTest::qWait(1500);
     QCOMPARE(requestsTo(after, u"/hostile/beacon"_s).size(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2()->findChildren<QWebEnginePage*>().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->findChildren<QWebEnginePage*>().size(), 1, 5000);
     // The page asked for 60; it got 20 at most, and the refusals are one log line.
     QCOMPARE(logText().count(u"больше 20 окон"_s), 1);
     QVERIFY2(m_probe.longestGapMs() < 250, qPrintable(QString::number(m_probe.longestGapMs())));
@@ -265,10 +245,10 @@ void TestHostile::windowLoopInSelfModeLeavesNothingBehind() {
 
 void TestHostile::windowLoopLetThroughIsCapped() {
     const int linesBefore = logText().count(u"больше 20 окон"_s);
-    QTest::mouseClick(m_w2->XPButton5, Qt::LeftButton);
-    QCOMPARE(m_w2->XPButton5->text(), u"New"_s);
-    const int since = m_world.lastSeq();
-    m_w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows?n=30"_s);
+    QTest::mouseClick(m_e2e.w2->XPButton5, Qt::LeftButton);
+    QCOMPARE(m_e2e.w2->XPButton5->text(), u"New"_s);
+    const int since = m_e2e.world.lastSeq();
+    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows?n=30"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/report"_s).size(), 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(logText().count(u"больше 20 окон"_s), linesBefore + 1, 10000);
     QTest::qWait(1000);
@@ -285,34 +265,34 @@ void TestHostile::windowLoopLetThroughIsCapped() {
     for (QWidget* w : QApplication::topLevelWidgets())
         left += qobject_cast<QWebEngineView*>(w) ? 1 : 0;
     QCOMPARE(left, 0);
-    QTest::mouseClick(m_w2->XPButton5, Qt::LeftButton);
-    QCOMPARE(m_w2->XPButton5->text(), u"Self"_s);
+    QTest::mouseClick(m_e2e.w2->XPButton5, Qt::LeftButton);
+    QCOMPARE(m_e2e.w2->XPButton5->text(), u"Self"_s);
 }
 
 void TestHostile::frameOnAnotherHostKeepsTheQueueGoing() {
     QVERIFY(login(u"demo"_s, u"demo"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_world.isOnline(u"demo"_s), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.world.isOnline(u"demo"_s), 15000);
     // The game's frameset with its main frame on the forum's host.
-    int since = m_world.lastSeq();
+    int since = m_e2e.world.lastSeq();
     QVERIFY(loadInWebB(u"http://www.tarvo.test/hostile/frameset"_s));
     QTRY_COMPARE_WITH_TIMEOUT(
         requestsTo(since, u"http://forum.gamehub.test/hostile/elsewhere"_s).size(), 1, 15000);
     QTest::qWait(500);
 
-    since = m_world.lastSeq();
+    since = m_e2e.world.lastSeq();
     m_probe.start();
     // "Обновить", a room on the mini-map, a take-off: each reaches the world, in order.
-    QTest::mouseClick(m_window->findChild<QLabel*>(u"XPLabel1"_s), Qt::LeftButton);
-    QTest::mouseClick(m_window->findChild<QLabel*>(u"XPLabel2"_s), Qt::LeftButton);
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel1"_s), Qt::LeftButton);
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel2"_s), Qt::LeftButton);
     QTest::mouseClick(
-        m_window->findChild<QWidget*>(u"PanelMap"_s)->findChild<QPushButton*>(u"XPButton6"_s),
+        m_e2e.window->findChild<QWidget*>(u"PanelMap"_s)->findChild<QPushButton*>(u"XPButton6"_s),
         Qt::LeftButton);
-    QTest::mouseClick(m_window->findChild<QLabel*>(u"XPLabel5"_s), Qt::LeftButton);
-    QTest::mouseClick(m_window->findChild<QPushButton*>(u"XPButton25"_s), Qt::LeftButton);
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel5"_s), Qt::LeftButton);
+    QTest::mouseClick(m_e2e.window->findChild<QPushButton*>(u"XPButton25"_s), Qt::LeftButton);
 
     const auto game = [&] {
         QStringList seen;
-        for (const auto& e : m_world.log(since)) {
+        for (const auto& e : m_e2e.world.log(since)) {
             const QJsonObject o = e.toObject();
             const QString target = str(o, "target");
             if (target.contains(u"/i/"_s) || target.contains(u".css"_s) ||
@@ -341,13 +321,13 @@ void TestHostile::frameOnAnotherHostKeepsTheQueueGoing() {
 
     // A post to the game's own host into the foreign frame keeps its exact bytes: "Все" takes
     // everything off and posts "top=Вернуться" in Windows-1251.
-    since = m_world.lastSeq();
+    since = m_e2e.world.lastSeq();
     QVERIFY(loadInWebB(u"http://www.tarvo.test/hostile/frameset"_s));
     QTRY_COMPARE_WITH_TIMEOUT(
         requestsTo(since, u"http://forum.gamehub.test/hostile/elsewhere"_s).size(), 1, 15000);
     QTest::qWait(500);
-    since = m_world.lastSeq();
-    QTest::mouseClick(m_window->findChild<QPushButton*>(u"XPButton36"_s), Qt::LeftButton);
+    since = m_e2e.world.lastSeq();
+    QTest::mouseClick(m_e2e.window->findChild<QPushButton*>(u"XPButton36"_s), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/main.pl"_s).size(), 2, 20000);
     const QJsonArray all = requestsTo(since, u"/main.pl"_s);
     QCOMPARE(str(all[0].toObject(), "target"),
@@ -375,14 +355,14 @@ void TestHostile::frameOnAnotherHostKeepsTheQueueGoing() {
 void TestHostile::missingFrameOpensW2() {
     // A page without frames in the main browser.
     QVERIFY(loadInWebB(u"http://www.tarvo.test/hostile/elsewhere"_s));
-    m_w2->hide();
-    const int since = m_world.lastSeq();
+    m_e2e.w2->hide();
+    const int since = m_e2e.world.lastSeq();
     m_probe.start();
-    QTest::mouseClick(m_window->findChild<QLabel*>(u"XPLabel1"_s), Qt::LeftButton);
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel1"_s), Qt::LeftButton);
     // Resolved against the page, as the browser resolves a new window's address.
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2()->LocationURL(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL(),
                               u"http://www.tarvo.test/hostile/battle.pl"_s, 15000);
-    QVERIFY(m_w2->isVisible());
+    QVERIFY(m_e2e.w2->isVisible());
     QCOMPARE(requestsTo(since, u"/battle.pl"_s).size(), 1);
     // The throw-away window that carried the address is gone.
     QTRY_COMPARE_WITH_TIMEOUT(webB().findChildren<QWebEnginePage*>().size(), 1, 5000);
@@ -399,10 +379,10 @@ void TestHostile::killedRendererIsReloadedOnce_data() {
 void TestHostile::killedRendererIsReloadedOnce() {
     QFETCH(QString, name);
     QFETCH(QString, address);
-    WebEngineBrowser* browser = name == u"WebB"_s ? &webB() : m_w2->WebB2();
+    WebEngineBrowser* browser = name == u"WebB"_s ? &webB() : m_e2e.w2->WebB2();
     // A window W2 took over from the main browser shares its page process; a page of another
     // site in the other browser gives each its own, so that only one dies here.
-    WebEngineBrowser* other = browser == &webB() ? m_w2->WebB2() : &webB();
+    WebEngineBrowser* other = browser == &webB() ? m_e2e.w2->WebB2() : &webB();
     for (const auto& [b, a] :
          {std::pair{other, other == &webB() ? u"http://www.tarvo.test/hostile/elsewhere"_s
                                             : u"http://forum.gamehub.test/hostile/x"_s},
@@ -413,7 +393,7 @@ void TestHostile::killedRendererIsReloadedOnce() {
     }
     const QString died = u"процесс страницы "_s + name + u" завершился"_s;
     const int linesBefore = logText().count(died);
-    const int since = m_world.lastSeq();
+    const int since = m_e2e.world.lastSeq();
     m_probe.start();
     const qint64 pid = browser->page()->renderProcessPid();
     QVERIFY(pid > 0);
@@ -435,13 +415,13 @@ void TestHostile::killedRendererIsReloadedOnce() {
 }
 
 void TestHostile::killedBackpackRendererShowsEmpty() {
-    auto* webRuk = m_window->findChild<WebEngineBrowser*>(u"WebRuk"_s);
+    auto* webRuk = m_e2e.window->findChild<WebEngineBrowser*>(u"WebRuk"_s);
     QVERIFY(webRuk);
-    QTest::mouseClick(m_window->findChild<QLabel*>(u"XPLabel13"_s), Qt::LeftButton);
-    auto* first = m_window->backpack().row(1);
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel13"_s), Qt::LeftButton);
+    auto* first = m_e2e.window->backpack().row(1);
     QTRY_VERIFY_WITH_TIMEOUT(first->text() != u"Проверка..."_s, 20000);
     // The backpack page never comes whole; its process dies while it is awaited.
-    const int since = m_world.lastSeq();
+    const int since = m_e2e.world.lastSeq();
     webRuk->Navigate(u"http://www.tarvo.test/hostile/drip"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/drip"_s).size(), 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(webRuk->page()->renderProcessPid() > 0, 10000);
@@ -452,9 +432,9 @@ void TestHostile::killedBackpackRendererShowsEmpty() {
     QVERIFY(logText().contains(u"процесс страницы WebRuk"_s));
 
     // The hidden browser takes its next request: "Обновить..." reads the backpack again.
-    const int again = m_world.lastSeq();
+    const int again = m_e2e.world.lastSeq();
     QSignalSpy loaded(webRuk, &Browser::DocumentComplete);
-    QTest::mouseClick(m_window->findChild<QPushButton*>(u"XPButton49"_s), Qt::LeftButton);
+    QTest::mouseClick(m_e2e.window->findChild<QPushButton*>(u"XPButton49"_s), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(again, u"main.pl?edit=1&"_s).size(), 1, 10000);
     QVERIFY(loaded.wait(15000) || !loaded.isEmpty());
     QVERIFY(webRuk->LocationURL().contains(u"main.pl?edit=1&"_s));

@@ -6,11 +6,9 @@
 #include "w2/characterpages.h"
 #include "w2/form2.h"
 
+#include "e2efixture.h"
 #include "enginetestmain.h"
-#include "recordingalerts.h"
 #include "stallprobe.h"
-#include "tempworkdir.h"
-#include "worldprocess.h"
 
 #include <QFile>
 #include <QLabel>
@@ -49,38 +47,23 @@ private:
     bool loadAndWatch(Browser& browser, const QString& address, const std::function<bool()>& done,
                       qint64* gapMs);
 
-    WorldProcess m_world;
-    std::unique_ptr<TempWorkDir> m_dir;
-    Hosts m_hosts;
-    RecordingAlerts m_alerts;
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    E2eFixture m_e2e;
 };
 
 void TestHostilePages::initTestCase() {
-    QVERIFY(m_world.start());
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_world.port()));
-    m_dir = std::make_unique<TempWorkDir>();
-    QFile f(m_dir->file(u"config.ex"_s));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
-    f.close();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
-    m_window->setSecondWindow(m_w2.get());
-    m_window->show();
+    QVERIFY(m_e2e.startWorld());
+    QVERIFY(m_e2e.makeProgramFolder());
+    m_e2e.buildWindows();
 }
 
 void TestHostilePages::cleanupTestCase() {
-    m_window.reset();
-    m_w2.reset();
-    m_dir.reset();
+    m_e2e.closeWindows();
+    m_e2e.removeProgramFolder();
 }
 
 int TestHostilePages::parserFailures() const {
     int n = 0;
-    for (const QString& line : m_window->log().lines())
+    for (const QString& line : m_e2e.window->log().lines())
         n += line.endsWith(kParserFailure) ? 1 : 0;
     return n;
 }
@@ -118,10 +101,10 @@ void TestHostilePages::backpackReadsOrRefusesThePage() {
     QFETCH(QString, path);
     QFETCH(QString, firstRow);
     QFETCH(bool, refused);
-    auto* webRuk = m_window->findChild<Browser*>(u"WebRuk"_s);
+    auto* webRuk = m_e2e.window->findChild<Browser*>(u"WebRuk"_s);
     QVERIFY(webRuk);
-    BackpackPanel& panel = m_window->backpack();
-    QTest::mouseClick(m_window->findChild<QLabel*>(u"XPLabel13"_s), Qt::LeftButton);
+    BackpackPanel& panel = m_e2e.window->backpack();
+    QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel13"_s), Qt::LeftButton);
     QVERIFY(panel.isVisible());
     // Whatever the game's own page gave first is read before the hostile one comes.
     QTest::qWait(2000);
@@ -153,24 +136,24 @@ void TestHostilePages::w2ReadsOrRefusesThePage() {
     const QString address = u"http://www.tarvo.test/"_s + path;
     qint64 gap = 0;
     const bool read = loadAndWatch(
-        *m_w2->WebB2(), address,
+        *m_e2e.w2->WebB2(), address,
         [&] {
             return parserFailures() > failures ||
-                   m_w2->Memo1().text().contains(u"<TITLE>Бездна</TITLE>"_s);
+                   m_e2e.w2->Memo1().text().contains(u"<TITLE>Бездна</TITLE>"_s);
         },
         &gap);
     QVERIFY(read);
     QCOMPARE(parserFailures(), failures + (refused ? 1 : 0));
-    QCOMPARE(m_w2->WebB2()->LocationURL(), address);
+    QCOMPARE(m_e2e.w2->WebB2()->LocationURL(), address);
     if (!refused) {
         // Read whole: every stray end tag is gone, the nesting is there.
-        const QString text = m_w2->Memo1().text();
+        const QString text = m_e2e.w2->Memo1().text();
         QVERIFY(text.startsWith(u"  <HTML><HEAD>"_s));
         QVERIFY(text.endsWith(u"</BODY></HTML>\r\n"_s));
         QCOMPARE(text.count(u"<DIV>"_s), 4096);
         QCOMPARE(text.count(u"</b>"_s), 0);
     } else {
-        QCOMPARE(m_w2->Memo1().text(), QString());
+        QCOMPARE(m_e2e.w2->Memo1().text(), QString());
     }
     QVERIFY2(gap <= kStallBoundMs, qPrintable(u"GUI thread blocked for %1 ms"_s.arg(gap)));
 }
@@ -192,24 +175,24 @@ void TestHostilePages::w2RewritesOrRefusesACharacterPage() {
         u"http://www.tarvo.test/hostile/big?mb=%1&kind=character"_s.arg(megabytes);
     qint64 gap = 0;
     const bool done = loadAndWatch(
-        *m_w2->WebB2(), address,
+        *m_e2e.w2->WebB2(), address,
         [&] {
             return refused ? parserFailures() > failures
-                           : m_w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
-                                 m_w2->FollowAddress() &&
-                                 m_w2->Memo1().text().contains(u"Сила удара:"_s);
+                           : m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+                                 m_e2e.w2->FollowAddress() &&
+                                 m_e2e.w2->Memo1().text().contains(u"Сила удара:"_s);
         },
         &gap);
     QVERIFY(done);
     QCOMPARE(parserFailures(), failures + (refused ? 1 : 0));
-    QCOMPARE(m_window->characterPages()->CharacterName(), refused ? QString() : u"Громила"_s);
+    QCOMPARE(m_e2e.window->characterPages()->CharacterName(), refused ? QString() : u"Громила"_s);
     if (refused) {
-        QCOMPARE(m_w2->Memo1().text(), QString());
-        QCOMPARE(m_w2->WebB2()->LocationURL(), address);
-        QVERIFY(!QFile::exists(m_dir->file(u"temp.htm"_s)));
+        QCOMPARE(m_e2e.w2->Memo1().text(), QString());
+        QCOMPARE(m_e2e.w2->WebB2()->LocationURL(), address);
+        QVERIFY(!QFile::exists(m_e2e.file(u"temp.htm"_s)));
     } else {
-        QVERIFY(m_w2->Memo1().text().size() > megabytes * 1000000);
-        QCOMPARE(m_w2->UrlEdit->text(), address);
+        QVERIFY(m_e2e.w2->Memo1().text().size() > megabytes * 1000000);
+        QCOMPARE(m_e2e.w2->UrlEdit->text(), address);
     }
     QVERIFY2(gap <= kStallBoundMs, qPrintable(u"GUI thread blocked for %1 ms"_s.arg(gap)));
 }

@@ -5,10 +5,8 @@
 #include "core/cp1251.h"
 #include "core/gameaddress.h"
 
+#include "e2efixture.h"
 #include "enginetestmain.h"
-#include "recordingalerts.h"
-#include "tempworkdir.h"
-#include "worldprocess.h"
 
 #include <QFile>
 #include <QLabel>
@@ -55,48 +53,38 @@ private slots:
 private:
     bool waitForLoad(int timeoutMs = 20000);
 
-    WorldProcess m_world;
-    std::unique_ptr<TempWorkDir> m_dir;
-    Hosts m_hosts;
-    RecordingAlerts m_alerts;
-    std::unique_ptr<TForm1> m_window;
+    E2eFixture m_e2e;
 };
 
 void TestSession::initTestCase() {
-    QVERIFY(m_world.start());
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_world.port()));
-    m_dir = std::make_unique<TempWorkDir>();
-    QFile f(m_dir->file(QStringLiteral("config.ex")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
-    f.close();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_window->show();
-    QVERIFY(m_alerts.warnings.isEmpty());
+    QVERIFY(m_e2e.startWorld());
+    QVERIFY(m_e2e.makeProgramFolder());
+    m_e2e.buildWindows({.secondWindow = false});
+    QVERIFY(m_e2e.alerts.warnings.isEmpty());
 }
 
 void TestSession::cleanupTestCase() {
-    m_window.reset();
-    m_dir.reset();
+    m_e2e.closeWindows();
+    m_e2e.removeProgramFolder();
 }
 
 bool TestSession::waitForLoad(int timeoutMs) {
-    QSignalSpy done(&m_window->WebB(), &Browser::DocumentComplete);
+    QSignalSpy done(&m_e2e.window->WebB(), &Browser::DocumentComplete);
     return done.wait(timeoutMs);
 }
 
 void TestSession::logsInAndLoadsTheFrameset() {
-    m_window->ShowEntryPage();
+    m_e2e.window->ShowEntryPage();
     QVERIFY(waitForLoad());
-    QCOMPARE(m_window->WebB().LocationURL(), QStringLiteral("http://www.tarvo.test/"));
+    QCOMPARE(m_e2e.window->WebB().LocationURL(), QStringLiteral("http://www.tarvo.test/"));
 
-    const int since = m_world.lastSeq();
+    const int since = m_e2e.world.lastSeq();
     const QByteArray body =
         cp1251::encode(QStringLiteral("login=Вася&psw=vasya&enter=Зайти&lastlogin=Вася"));
-    m_window->WebB().Navigate2(QStringLiteral("http://www.tarvo.test/enter.pl"), QString(), body);
+    m_e2e.window->WebB().Navigate2(QStringLiteral("http://www.tarvo.test/enter.pl"), QString(),
+                                   body);
     QVERIFY(waitForLoad());
-    const QJsonArray entries = m_world.waitForRequests(3, since); // enter.pl and both frames
+    const QJsonArray entries = m_e2e.world.waitForRequests(3, since); // enter.pl and both frames
     QVERIFY(!entries.isEmpty());
     QStringList targets;
     for (const auto& e : entries)
@@ -117,11 +105,11 @@ void TestSession::logsInAndLoadsTheFrameset() {
 void TestSession::frameLoadsResolveAgainstTheFrameAndSkipTheCache() {
     const QString cb = CacheBuster();
     const QString address = QStringLiteral("city.pl?level100=") + cb;
-    const int since = m_world.lastSeq();
+    const int since = m_e2e.world.lastSeq();
     // The same address twice: the world's answer may be cached, so only a bypass reaches it twice.
-    m_window->navigation().NavigateInFrame(QStringLiteral("main"), address);
-    m_window->navigation().NavigateInFrame(QStringLiteral("main"), address);
-    const QJsonArray entries = m_world.waitForRequests(2, since);
+    m_e2e.window->navigation().NavigateInFrame(QStringLiteral("main"), address);
+    m_e2e.window->navigation().NavigateInFrame(QStringLiteral("main"), address);
+    const QJsonArray entries = m_e2e.world.waitForRequests(2, since);
     QCOMPARE(entries.size(), 2);
     for (const auto& e : entries) {
         const QJsonObject entry = e.toObject();
@@ -130,19 +118,19 @@ void TestSession::frameLoadsResolveAgainstTheFrameAndSkipTheCache() {
                  QStringLiteral("http://www.tarvo.test/city.pl?level100=") + cb);
         QCOMPARE(headerOf(entry, QStringLiteral("Cache-Control")), QStringLiteral("no-cache"));
     }
-    QCOMPARE(m_world.roomOf(QStringLiteral("Вася")), 100);
+    QCOMPARE(m_e2e.world.roomOf(QStringLiteral("Вася")), 100);
 }
 
 void TestSession::postsArriveAsExactBytesInOrder() {
     const QString cb1 = CacheBuster(), cb2 = CacheBuster();
-    const int since = m_world.lastSeq();
-    m_window->navigation().PostInFrame(QStringLiteral("city.pl"), QStringLiteral("main"),
-                                       QStringLiteral("setch=799&level1=") + cb1);
-    m_window->navigation().PostInFrame(QStringLiteral("city.pl"), QStringLiteral("main"),
-                                       QStringLiteral("setch=799&level5=") + cb2);
-    m_window->navigation().PostInFrame(QStringLiteral("main.pl"), QStringLiteral("main"),
-                                       QStringLiteral("top=Вернуться"));
-    const QJsonArray entries = m_world.waitForRequests(3, since);
+    const int since = m_e2e.world.lastSeq();
+    m_e2e.window->navigation().PostInFrame(QStringLiteral("city.pl"), QStringLiteral("main"),
+                                           QStringLiteral("setch=799&level1=") + cb1);
+    m_e2e.window->navigation().PostInFrame(QStringLiteral("city.pl"), QStringLiteral("main"),
+                                           QStringLiteral("setch=799&level5=") + cb2);
+    m_e2e.window->navigation().PostInFrame(QStringLiteral("main.pl"), QStringLiteral("main"),
+                                           QStringLiteral("top=Вернуться"));
+    const QJsonArray entries = m_e2e.world.waitForRequests(3, since);
     QCOMPARE(entries.size(), 3);
     QCOMPARE(str(entries[0].toObject(), "body_hex").toLatin1(),
              ("setch=799&level1=" + cb1.toLatin1()).toHex());
@@ -151,34 +139,34 @@ void TestSession::postsArriveAsExactBytesInOrder() {
     QCOMPARE(str(entries[2].toObject(), "body_hex"), QStringLiteral("746f703dc2e5f0edf3f2fcf1ff"));
     QCOMPARE(str(entries[0].toObject(), "target"), QStringLiteral("http://www.tarvo.test/city.pl"));
     QCOMPARE(str(entries[2].toObject(), "target"), QStringLiteral("http://www.tarvo.test/main.pl"));
-    QCOMPARE(m_world.roomOf(QStringLiteral("Вася")), 5);
+    QCOMPARE(m_e2e.world.roomOf(QStringLiteral("Вася")), 5);
 }
 
 void TestSession::cyrillicAddressesArriveAsCodePageEscapes() {
-    const int since = m_world.lastSeq();
-    m_window->navigation().NavigateInFrame(QStringLiteral("main"),
-                                           QStringLiteral("main.pl?top=Вернуться"));
-    const QJsonArray entries = m_world.waitForRequests(1, since);
+    const int since = m_e2e.world.lastSeq();
+    m_e2e.window->navigation().NavigateInFrame(QStringLiteral("main"),
+                                               QStringLiteral("main.pl?top=Вернуться"));
+    const QJsonArray entries = m_e2e.world.waitForRequests(1, since);
     QCOMPARE(entries.size(), 1);
     QCOMPARE(str(entries[0].toObject(), "target"),
              QStringLiteral("http://www.tarvo.test/main.pl?top=%C2%E5%F0%ED%F3%F2%FC%F1%FF"));
 }
 
 void TestSession::miniMapClickSendsTheTypicalRequest() {
-    auto* label = m_window->findChild<QLabel*>(QStringLiteral("XPLabel2"));
-    auto* map = m_window->findChild<QWidget*>(QStringLiteral("PanelMap"));
+    auto* label = m_e2e.window->findChild<QLabel*>(QStringLiteral("XPLabel2"));
+    auto* map = m_e2e.window->findChild<QWidget*>(QStringLiteral("PanelMap"));
     QVERIFY(label && map);
     QTest::mouseClick(label, Qt::LeftButton);
     QVERIFY(map->isVisible());
     auto* hall = map->findChild<QPushButton*>(QStringLiteral("XPButton6"));
     QCOMPARE(hall->text(), QStringLiteral("Зал войнов 1"));
 
-    m_world.setRoom(QStringLiteral("Вася"), 100); // so the move is seen to happen
-    QCOMPARE(m_world.roomOf(QStringLiteral("Вася")), 100);
-    const int since = m_world.lastSeq();
+    m_e2e.world.setRoom(QStringLiteral("Вася"), 100); // so the move is seen to happen
+    QCOMPARE(m_e2e.world.roomOf(QStringLiteral("Вася")), 100);
+    const int since = m_e2e.world.lastSeq();
     QTest::mouseClick(hall, Qt::LeftButton);
     QVERIFY(!map->isVisible());
-    const QJsonArray entries = m_world.waitForRequests(3, since);
+    const QJsonArray entries = m_e2e.world.waitForRequests(3, since);
     QCOMPARE(entries.size(), 3);
     const QRegularExpression body1(QStringLiteral("^setch=799&level1=(\\d+)$"));
     const QRegularExpression body2(QStringLiteral("^setch=799&level5=(\\d+)$"));
@@ -199,25 +187,25 @@ void TestSession::miniMapClickSendsTheTypicalRequest() {
     // Each request drew its own cache-buster.
     const QSet<QString> busters{m1.captured(1), m2.captured(1), m3.captured(1)};
     QCOMPARE(busters.size(), 3);
-    QCOMPARE(m_world.roomOf(QStringLiteral("Вася")), 5);
+    QCOMPARE(m_e2e.world.roomOf(QStringLiteral("Вася")), 5);
 }
 
 void TestSession::phrasesReachTheCityChatWhole() {
-    ConfigList& config = m_window->configList();
-    config.setLine(48, QStringLiteral("Всем привет, я Вася!"));
-    config.setLine(49, QStringLiteral("ищу пару: 5&6 #1 100% a+b=c"));
-    config.setLine(58, QStringLiteral("Orange"));
-    auto* label = m_window->findChild<QLabel*>(QStringLiteral("XPLabel6"));
-    const int before = m_world.chat().size();
+    ConfigList& config = m_e2e.window->configList();
+    config.setLine(layout::phraseLine(1), QStringLiteral("Всем привет, я Вася!"));
+    config.setLine(layout::phraseLine(2), QStringLiteral("ищу пару: 5&6 #1 100% a+b=c"));
+    config.setLine(layout::kChatColorLine, QStringLiteral("Orange"));
+    auto* label = m_e2e.window->findChild<QLabel*>(QStringLiteral("XPLabel6"));
+    const int before = m_e2e.world.chat().size();
     for (int phrase : {1, 2}) {
         QTest::mouseClick(label, Qt::LeftButton);
-        QVERIFY(m_window->phrases().isVisible());
-        QTest::mouseClick(m_window->phrases().phrase(phrase), Qt::LeftButton);
-        QVERIFY(!m_window->phrases().isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(m_world.chat().size(), before + phrase, 15000);
+        QVERIFY(m_e2e.window->phrases().isVisible());
+        QTest::mouseClick(m_e2e.window->phrases().phrase(phrase), Qt::LeftButton);
+        QVERIFY(!m_e2e.window->phrases().isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(m_e2e.world.chat().size(), before + phrase, 15000);
     }
-    const QJsonArray lines = m_world.chat();
-    const QStringList texts{config.line(48), config.line(49)};
+    const QJsonArray lines = m_e2e.world.chat();
+    const QStringList texts{config.line(layout::phraseLine(1)), config.line(layout::phraseLine(2))};
     for (int i = 0; i < 2; ++i) {
         const QJsonObject line = lines[before + i].toObject();
         QCOMPARE(str(line, "text"), texts[i]);
@@ -228,20 +216,22 @@ void TestSession::phrasesReachTheCityChatWhole() {
 }
 
 void TestSession::loginPanelLogsInWithAStructureCharacterInThePassword() {
-    QAction* other = m_window->findChild<QAction*>(QStringLiteral("N2"));
+    QAction* other = m_e2e.window->findChild<QAction*>(QStringLiteral("N2"));
     other->trigger();
-    auto* login = m_window->findChild<QLineEdit*>(QStringLiteral("NewLogin"));
-    auto* pass = m_window->findChild<QLineEdit*>(QStringLiteral("NewPass"));
+    auto* login = m_e2e.window->findChild<QLineEdit*>(QStringLiteral("NewLogin"));
+    auto* pass = m_e2e.window->findChild<QLineEdit*>(QStringLiteral("NewPass"));
     QTest::mouseClick(login, Qt::LeftButton);
     QTest::keyClicks(login, QStringLiteral("Knight"));
     QTest::mouseClick(pass, Qt::LeftButton);
     QTest::keyClicks(pass, QStringLiteral("sword&shield=1"));
-    QVERIFY(!m_world.isOnline(QStringLiteral("Knight")));
+    QVERIFY(!m_e2e.world.isOnline(QStringLiteral("Knight")));
     QTest::keyClick(pass, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(m_world.isOnline(QStringLiteral("Knight")), 15000);
-    QCOMPARE(m_window->configList().line(0), QStringLiteral("Knight"));
-    QCOMPARE(m_window->configList().line(1), QStringLiteral("sword&shield=1"));
-    QCOMPARE(m_window->findChild<QAction*>(QStringLiteral("N01"))->text(),
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.world.isOnline(QStringLiteral("Knight")), 15000);
+    QCOMPARE(m_e2e.window->configList().line(layout::accountLoginLine(1)),
+             QStringLiteral("Knight"));
+    QCOMPARE(m_e2e.window->configList().line(layout::accountPasswordLine(1)),
+             QStringLiteral("sword&shield=1"));
+    QCOMPARE(m_e2e.window->findChild<QAction*>(QStringLiteral("N01"))->text(),
              QStringLiteral("Knight"));
 }
 

@@ -5,9 +5,8 @@
 #include "w2/characterpages.h"
 #include "w2/form2.h"
 
+#include "e2efixture.h"
 #include "enginetestmain.h"
-#include "recordingalerts.h"
-#include "tempworkdir.h"
 
 #include <QNetworkProxy>
 #include <QSignalSpy>
@@ -89,40 +88,31 @@ private slots:
 
 private:
     SilentServer m_server;
-    std::unique_ptr<TempWorkDir> m_dir;
-    RecordingAlerts m_alerts;
-    Hosts m_hosts;
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    E2eFixture m_e2e;
 };
 
 void TestSilentServer::initTestCase() {
     QVERIFY(m_server.start());
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_server.port()));
-    m_dir = std::make_unique<TempWorkDir>();
-    m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
-    m_window->setSecondWindow(m_w2.get());
-    m_window->setTimeouts(kTimeoutMs);
-    m_window->show();
-    QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
-    m_window->ShowEntryPage();
+    E2eFixture::proxyThrough(m_server.port());
+    QVERIFY(m_e2e.makeProgramFolder(std::nullopt)); // a first run: no config.ex
+    m_e2e.buildWindows();
+    m_e2e.window->setTimeouts(kTimeoutMs);
+    QSignalSpy loaded(&m_e2e.window->WebB(), &Browser::DocumentComplete);
+    m_e2e.window->ShowEntryPage();
     QVERIFY(loaded.wait(15000));
 }
 
 void TestSilentServer::cleanupTestCase() {
-    m_window.reset();
-    m_w2.reset();
-    m_dir.reset();
+    m_e2e.closeWindows();
+    m_e2e.removeProgramFolder();
 }
 
 void TestSilentServer::frameLoadsGiveUpInTurn() {
     const qsizetype before = m_server.requests.size();
     Heartbeat heart;
-    m_window->takeOff().TakeOffSlot(u"9"_s); // a frame load and a post, one after the other
+    m_e2e.window->takeOff().TakeOffSlot(u"9"_s); // a frame load and a post, one after the other
     bool done = false;
-    m_window->WebB().WhenFrameLoadsDone([&] { done = true; });
+    m_e2e.window->WebB().WhenFrameLoadsDone([&] { done = true; });
     QTRY_VERIFY_WITH_TIMEOUT(done, 4 * kTimeoutMs + 2000);
     // The post went out only once the load before it had given up.
     const QStringList sent = m_server.requests.mid(before).filter(u"main.pl"_s);
@@ -136,40 +126,40 @@ void TestSilentServer::battleChatGivesUp() {
     Heartbeat heart;
     QElapsedTimer waited;
     waited.start();
-    m_window->battleChat().ToggleBattleChat();
-    QTRY_COMPARE_WITH_TIMEOUT(m_alerts.messages.count(u"Вы не в бою!"_s), 1, kTimeoutMs + 3000);
+    m_e2e.window->battleChat().ToggleBattleChat();
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.alerts.messages.count(u"Вы не в бою!"_s), 1, kTimeoutMs + 3000);
     QVERIFY(waited.elapsed() >= kTimeoutMs - 100); // it did wait for the answer first
-    QVERIFY(
-        m_window->log().lines().last().contains(u"Ошибка связи: http://www.tarvo.test/inf.pl"_s));
+    QVERIFY(m_e2e.window->log().lines().last().contains(
+        u"Ошибка связи: http://www.tarvo.test/inf.pl"_s));
     QVERIFY(heart.beats >= kTimeoutMs / 50 / 2);
 }
 
 void TestSilentServer::leavingBeforeTheCopyLetsTheAddressFollow() {
     // The copy waits for the photo list, which never comes; the user goes elsewhere meanwhile.
-    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
-    m_w2->WebB2()->Navigate(
+    QSignalSpy done(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
+    m_e2e.w2->WebB2()->Navigate(
         u"data:text/html;charset=windows-1251,<title>Информация о Ann</title><hr><p>card"_s);
     QVERIFY(done.wait(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w2->FollowAddress(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_e2e.w2->FollowAddress(), 2000);
     const QString elsewhere = u"data:text/html,<p>elsewhere"_s;
-    m_w2->WebB2()->Navigate(elsewhere);
+    m_e2e.w2->WebB2()->Navigate(elsewhere);
     QVERIFY(done.wait(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->FollowAddress(), kTimeoutMs + 3000);
-    QCOMPARE(m_w2->UrlEdit->text(), m_w2->WebB2()->LocationURL());
-    QVERIFY(m_w2->UrlEdit->text().contains(u"elsewhere"_s));
-    QVERIFY(!m_w2->WebB2()->LocationURL().startsWith(u"file:"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->FollowAddress(), kTimeoutMs + 3000);
+    QCOMPARE(m_e2e.w2->UrlEdit->text(), m_e2e.w2->WebB2()->LocationURL());
+    QVERIFY(m_e2e.w2->UrlEdit->text().contains(u"elsewhere"_s));
+    QVERIFY(!m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s));
 }
 
 void TestSilentServer::characterCopyGoesAheadWithoutPhotos() {
-    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
-    m_w2->WebB2()->Navigate(
+    QSignalSpy done(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
+    m_e2e.w2->WebB2()->Navigate(
         u"data:text/html;charset=windows-1251,<title>Информация о Zed</title><hr><p>card"_s);
     // The photo list never comes; the copy is made without it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().startsWith(u"file:"_s),
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s),
                              kTimeoutMs + 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->Memo1().text().contains(u"Сила удара: 0-0"_s), 5000);
-    QCOMPARE(m_window->log().lines().filter(u" Orvix-Avatar - не доступно"_s).size(), 1);
-    QVERIFY(!m_window->characterPages()->PhotoListPending());
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->Memo1().text().contains(u"Сила удара: 0-0"_s), 5000);
+    QCOMPARE(m_e2e.window->log().lines().filter(u" Orvix-Avatar - не доступно"_s).size(), 1);
+    QVERIFY(!m_e2e.window->characterPages()->PhotoListPending());
 }
 
 ORVIX_ENGINE_TEST_MAIN(TestSilentServer)

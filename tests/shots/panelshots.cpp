@@ -14,8 +14,9 @@
 #include "session/accounts.h"
 #include "w2/form2.h"
 
+#include "e2efixture.h"
+#include "enginetestmain.h"
 #include "realclick.h"
-#include "worldprocess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,8 +73,7 @@ void click(QWidget* widget) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    PrepareEngineForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareEngineProcess();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"shots"_s;
@@ -82,45 +82,37 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    WorldProcess world;
-    if (!world.start()) {
+    E2eFixture e2e;
+    WorldProcess& world = e2e.world;
+    if (!e2e.startWorld()) {
         std::fprintf(stderr, "tarvo-world did not start\n");
         return 1;
     }
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, world.port()));
 
-    QTemporaryDir home;
-    QDir::setCurrent(home.path());
     ConfigList seed;
-    seed.setLine(0, u"Вася"_s);
-    seed.setLine(1, u"vasya"_s);
-    seed.setLine(2, u"Тестер"_s);
-    seed.setLine(3, u"test123"_s);
+    seed.setLine(layout::accountLoginLine(1), u"Вася"_s);
+    seed.setLine(layout::accountPasswordLine(1), u"vasya"_s);
+    seed.setLine(layout::accountLoginLine(2), u"Тестер"_s);
+    seed.setLine(layout::accountPasswordLine(2), u"test123"_s);
     const QStringList phrases = {u"Всем привет!"_s, u"Кто в бой?"_s, u"Ищу пару на хаот"_s,
                                  u"Спасибо за бой"_s, u"Удачи!"_s};
     for (int i = 0; i < phrases.size(); ++i)
-        seed.setLine(48 + i, phrases[i]);
-    seed.setLine(58, u"Navy"_s);
-    seed.setLine(15, u"Вася"_s);
-    seed.setLine(16, u"Тестер"_s);
-    seed.setLine(18, u"Ёжик в тумане"_s);
+        seed.setLine(layout::phraseLine(i + 1), phrases[i]);
+    seed.setLine(layout::kChatColorLine, u"Navy"_s);
+    seed.setLine(layout::friendLine(1), u"Вася"_s);
+    seed.setLine(layout::friendLine(2), u"Тестер"_s);
+    seed.setLine(layout::friendLine(4), u"Ёжик в тумане"_s);
     world.setOnline(u"Вася"_s, true);
     world.setOnline(u"Ёжик в тумане"_s, true);
     world.set(u"Вася"_s, u"battle=shot1&team=1"_s);
     world.set(u"Knight"_s, u"battle=shot1&team=2&level=7"_s);
     world.set(u"Тестер"_s, u"battle=shot1&team=2&level=3"_s);
-    QFile config(u"config.ex"_s);
-    if (!config.open(QIODevice::WriteOnly) ||
-        config.write(ConfigStore::EncodeFile(cp1251::encode(seed.text()))) < 0)
+    if (!e2e.makeProgramFolder(seed))
         return 2;
-    config.close();
 
-    Hosts hosts;
-    TForm1 window(QWebEngineProfile::defaultProfile(), hosts);
-    TForm2 w2(QWebEngineProfile::defaultProfile());
-    window.setSecondWindow(&w2);
-    window.show();
+    e2e.buildWindows({.messageBoxes = true});
+    TForm1& window = *e2e.window;
+    TForm2& w2 = *e2e.w2;
     if (!QTest::qWaitForWindowExposed(&window))
         std::fprintf(stderr, "the main window was never shown\n");
     {

@@ -1,6 +1,7 @@
 // A process that only saves the configuration, for tests that end it from outside.
 //   configsaver loop N      saves version N, N + 1, N + 2, ... until it is killed
 //   configsaver big         saves one list of 100 KB; prints "saved" or "failed: ..."
+#include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "core/diagnosticlog.h"
@@ -29,8 +30,8 @@ int main(int argc, char* argv[]) {
         }
     }
     if (args.value(1) == QLatin1String("big")) {
-        list.setLine(1, QStringLiteral("секрет"));
-        list.setLine(20, QString(100000, QLatin1Char('x')));
+        list.setLine(orvix::layout::accountPasswordLine(1), QStringLiteral("секрет"));
+        list.setLine(orvix::layout::friendLine(6), QString(100000, QLatin1Char('x')));
         const orvix::Status s = store.SaveConfiguration();
         std::fprintf(stdout, "%s\n",
                      s.ok() ? "saved" : qPrintable(QStringLiteral("failed: ") + s.message()));

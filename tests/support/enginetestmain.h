@@ -6,10 +6,14 @@
 #include <QTest>
 
 // Qt WebEngine wants its switches set before the application exists.
+inline void PrepareEngineProcess() {
+    orvix::PrepareEngineForRoot();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 #define ORVIX_ENGINE_TEST_MAIN(TestClass)                                                          \
     int main(int argc, char* argv[]) {                                                             \
-        orvix::PrepareEngineForRoot();                                                             \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
+        PrepareEngineProcess();                                                                    \
         QApplication app(argc, argv);                                                              \
         app.setQuitOnLastWindowClosed(false);                                                      \
         TestClass test;                                                                            \

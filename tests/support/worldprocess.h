@@ -16,7 +16,11 @@
 class WorldProcess {
 public:
     bool start() {
+#ifdef ORVIX_WORLD_BIN
         m_process.setProgram(QStringLiteral(ORVIX_WORLD_BIN));
+#else
+        return false; // a target built without the world
+#endif
         m_process.setArguments(
             {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-on-stdin-eof")});
         m_process.start();
@@ -117,6 +121,25 @@ public:
                                   QString::number(ms))
                        : QStringLiteral("/__world/delay?clear=1"),
                 true);
+    }
+
+    // Answers to addresses containing `match` wait until released.
+    void hold(const QString& match) {
+        request(QStringLiteral("/__world/delay?hold=1&match=") +
+                    QString::fromLatin1(QUrl::toPercentEncoding(match)),
+                true);
+    }
+    void release(const QString& match) {
+        request(QStringLiteral("/__world/release?match=") +
+                    QString::fromLatin1(QUrl::toPercentEncoding(match)),
+                true);
+    }
+    // How many answers are held now, or -1.
+    int held() {
+        return QJsonDocument::fromJson(get(QStringLiteral("/__world/held")))
+            .object()
+            .value(QStringLiteral("held"))
+            .toInt(-1);
     }
 
     // Waits until the log holds at least n entries after `since`; returns those entries.

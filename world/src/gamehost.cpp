@@ -165,12 +165,10 @@ WorldResponse infoPage(GameContext& ctx, const WorldRequest& req, Character*) {
     return html(pages::characterInfo(name, ctx.state.findByLogin(name)));
 }
 
-// One table per kind of host; a page is added by adding a line.
-constexpr std::array kMainRoutes = {
-    Route{"GET", "/", Login::None, entryPage},
-    Route{"GET", "/index.html", Login::None, entryPage},
+// The pages every game host serves, the main server and the cities alike; a page is added by
+// adding a line.
+constexpr std::array kGameRoutes = {
     Route{"GET", "/i/main.css", Login::None, styleSheet},
-    Route{"POST", "/enter.pl", Login::None, enter},
     Route{"GET", "/city.pl", Login::Required, city},
     Route{"POST", "/city.pl", Login::Required, city},
     Route{"GET", "/main.pl", Login::Required, mainPage},
@@ -183,18 +181,11 @@ constexpr std::array kMainRoutes = {
     Route{"GET", "/forum/", Login::None, forumPage},
 };
 
-constexpr std::array kCityRoutes = {
-    Route{"GET", "/i/main.css", Login::None, styleSheet},
-    Route{"GET", "/city.pl", Login::Required, city},
-    Route{"POST", "/city.pl", Login::Required, city},
-    Route{"GET", "/main.pl", Login::Required, mainPage},
-    Route{"POST", "/main.pl", Login::Required, mainPage},
-    Route{"GET", "/battle.pl", Login::Required, battlePage},
-    Route{"POST", "/battle.pl", Login::Required, battlePage},
-    Route{"GET", "/ch.pl", Login::Optional, chatPage},
-    Route{"GET", "/inf.pl", Login::None, infoPage},
-    Route{"GET", "/logs.pl", Login::None, logsPage},
-    Route{"GET", "/forum/", Login::None, forumPage},
+// Only the main server has the entry page and takes logins.
+constexpr std::array kMainOnlyRoutes = {
+    Route{"GET", "/", Login::None, entryPage},
+    Route{"GET", "/index.html", Login::None, entryPage},
+    Route{"POST", "/enter.pl", Login::None, enter},
 };
 
 template <std::size_t N>
@@ -240,8 +231,9 @@ WorldResponse notFoundResponse(const WorldRequest& req) {
 WorldResponse serveGameHost(GameContext& ctx, const WorldRequest& req, HostKind kind) {
     if (isPicture(req))
         return picture();
-    const Route* route =
-        kind == HostKind::Main ? findRoute(kMainRoutes, req) : findRoute(kCityRoutes, req);
+    const Route* route = kind == HostKind::Main ? findRoute(kMainOnlyRoutes, req) : nullptr;
+    if (!route)
+        route = findRoute(kGameRoutes, req);
     if (!route)
         return notFoundResponse(req);
     Character* ch =
