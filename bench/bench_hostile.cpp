@@ -5,10 +5,10 @@
 #include "actions/backpackpanel.h"
 #include "app/mainwindow.h"
 #include "app/options.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
 #include "browser/webenginebrowser.h"
 #include "core/alerts.h"
-#include "w2/form2.h"
 
 #include "stallprobe.h"
 #include "worldprocess.h"
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
     Hosts hosts;
     QuietAlerts alerts;
     TForm1 window(QWebEngineProfile::defaultProfile(), hosts, &alerts);
-    TForm2 w2(QWebEngineProfile::defaultProfile());
+    W2Window w2(QWebEngineProfile::defaultProfile());
     window.setSecondWindow(&w2);
     window.show();
     auto* webRuk = window.findChild<Browser*>(u"WebRuk"_s);
@@ -127,7 +127,7 @@ int main(int argc, char* argv[]) {
         std::vector<qint64> gaps, engine;
         for (int r = 0; r < rounds; ++r) {
             // Off a page first, so every round loads afresh.
-            Browser& browser = c.w2 ? *w2.WebB2() : *webRuk;
+            Browser& browser = c.w2 ? w2.WebB2() : *webRuk;
             const QString address = u"http://www.tarvo.test/"_s + c.path + u"&round=%1"_s.arg(r);
             const int failures = parserFailures(window);
             const auto done = [&] {

@@ -3,10 +3,10 @@
 // the case took. Runs the program's windows against the local world. Figures only.
 #include "app/mainwindow.h"
 #include "app/options.h"
+#include "app/w2window.h"
 #include "battle/battlechat.h"
 #include "browser/webenginebrowser.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
 
 #include "recordingalerts.h"
 #include "stallprobe.h"
@@ -74,7 +74,7 @@ int main(int argc, char* argv[]) {
     Hosts hosts;
     RecordingAlerts alerts;
     TForm1 window(QWebEngineProfile::defaultProfile(), hosts, &alerts);
-    TForm2 w2(QWebEngineProfile::defaultProfile());
+    W2Window w2(QWebEngineProfile::defaultProfile());
     window.setSecondWindow(&w2);
     window.show();
     auto& webB = static_cast<WebEngineBrowser&>(window.WebB());
@@ -115,7 +115,7 @@ int main(int argc, char* argv[]) {
         const int since = world.lastSeq();
         probe.start();
         took.start();
-        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+        w2.WebB2().Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
         const bool ok =
             waitFor([&] { return requestsTo(world, since, u"/hostile/report"_s) > 0; }, 30000);
         report("alert() loop in W2", probe, took, ok);
@@ -125,11 +125,11 @@ int main(int argc, char* argv[]) {
         const int since = world.lastSeq();
         probe.start();
         took.start();
-        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows"_s);
+        w2.WebB2().Navigate(u"http://www.tarvo.test/hostile/windows"_s);
         bool ok =
             waitFor([&] { return requestsTo(world, since, u"/hostile/report"_s) > 0; }, 60000);
-        QSignalSpy left(w2.WebB2(), &Browser::DocumentComplete);
-        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/elsewhere"_s);
+        QSignalSpy left(&w2.WebB2(), &Browser::DocumentComplete);
+        w2.WebB2().Navigate(u"http://www.tarvo.test/hostile/elsewhere"_s);
         ok = ok && left.wait(20000);
         report("window.open loop (1000) in W2", probe, took, ok);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "actions/chat.h"
-#include "app/floatingpanel.h"
 #include "core/status.h"
+#include "widgets/floatingpanel.h"
 
 #include <QLabel>
 

@@ -6,10 +6,8 @@
 #include "actions/takeoffpanel.h"
 #include "app/aboutpanel.h"
 #include "app/autorizepanel.h"
+#include "app/enginecookies.h"
 #include "app/esckey.h"
-#include "app/floatingpanel.h"
-#include "app/httpclient.h"
-#include "app/settingspanel.h"
 #include "battle/battlechat.h"
 #include "browser/freshdocuments.h"
 #include "browser/webenginebrowser.h"
@@ -20,9 +18,12 @@
 #include "friends/friendslist.h"
 #include "friends/onlinemonitor.h"
 #include "info/infolinks.h"
+#include "net/networkhttpclient.h"
 #include "session/accounts.h"
+#include "settings/settingspanel.h"
 #include "w2/characterpages.h"
 #include "w2/form2.h"
+#include "widgets/floatingpanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,13 +48,15 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
       m_webChat(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
       m_webOnC(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
       m_webRuk(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
-      m_nav(*m_webB, hosts), m_http(new HttpClient(profile, this)), m_chat(*m_webChat, m_nav) {
+      m_nav(*m_webB, hosts), m_http(new NetworkHttpClient(this)), m_chat(*m_webChat, m_nav) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Orvix - Dazu"_s);
     m_webChat->setObjectName(u"WebChat"_s);
     m_webOnC->setObjectName(u"WebOnC"_s);
     m_webRuk->setObjectName(u"WebRuk"_s);
     m_http->setObjectName(u"HTTP"_s);
+    if (profile)
+        MirrorEngineCookies(*profile, *m_http->manager().cookieJar(), m_http);
 
     QMenuBar* mm = menuBar();
     mm->setObjectName(u"MM"_s);
@@ -213,7 +216,8 @@ void TForm1::setTimeouts(int ms) {
     for (WebEngineBrowser* b : {m_webB, m_webChat, m_webOnC, m_webRuk})
         b->setTimeout(ms);
     if (m_w2)
-        m_w2->WebB2()->setTimeout(ms);
+        if (auto* engine = qobject_cast<WebEngineBrowser*>(&m_w2->WebB2()))
+            engine->setTimeout(ms);
 }
 
 QWidget& TForm1::ToolBar1() {
@@ -318,7 +322,7 @@ void TForm1::setSecondWindow(TForm2* w2) {
     if (!w2)
         return;
     w2->attach({&m_config, &m_log, m_info, m_friends});
-    connect(w2->WebB2(), &Browser::LogMessage, this, &TForm1::logBrowserMessage,
+    connect(&w2->WebB2(), &Browser::LogMessage, this, &TForm1::logBrowserMessage,
             Qt::UniqueConnection);
     delete m_characterPages;
     m_characterPages = new CharacterPages(*w2, *m_http, m_hosts, m_log, this);
@@ -330,7 +334,7 @@ void TForm1::setSecondWindow(TForm2* w2) {
         const QString to = AnalyserAddress(FindBattleLog(w2->UrlEdit->text(), m_hosts),
                                            CurrentAnalyser(), m_hosts);
         if (!to.isEmpty())
-            w2->WebB2()->Navigate(to);
+            w2->WebB2().Navigate(to);
     };
     QRect frame(QPoint(), w2->size());
     frame.moveCenter(geometry().center());
@@ -353,14 +357,14 @@ Analyser TForm1::CurrentAnalyser() const {
 void TForm1::OpenInW2(const QString& address) {
     if (!m_w2)
         return;
-    m_w2->WebB2()->Navigate(address);
+    m_w2->WebB2().Navigate(address);
     m_w2->BringForward();
 }
 
 void TForm1::OpenMakersSite() {
     if (!m_w2)
         return;
-    m_w2->WebB2()->Navigate(Hosts::base(m_hosts.makers));
+    m_w2->WebB2().Navigate(Hosts::base(m_hosts.makers));
     m_w2->BringForward();
 }
 
@@ -435,7 +439,7 @@ void TForm1::ToolBar1Resize() {
 Browser* TForm1::WebBNewWindow2() {
     if (m_settings->Check2->isChecked() || !m_w2)
         return nullptr;
-    return m_w2->WebB2();
+    return &m_w2->WebB2();
 }
 
 void TForm1::TimerEscTimer() {

@@ -241,6 +241,26 @@ Status WebEngineBrowser::GoForward() {
     return Status::success();
 }
 
+Browser::History WebEngineBrowser::SessionHistory() const {
+    History history;
+    // A hidden browser that never loaded has no page and no history yet.
+    if (!m_page)
+        return history;
+    const QWebEngineHistory* engine = m_page->history();
+    for (const QWebEngineHistoryItem& item : engine->items())
+        history.addresses << QString::fromLatin1(item.url().toEncoded());
+    history.current = engine->currentItemIndex();
+    return history;
+}
+
+Status WebEngineBrowser::GoToHistoryEntry(int index) {
+    QWebEngineHistory* history = page()->history();
+    if (index < 0 || index >= history->count())
+        return Status::failure(u"There is no such page in the history."_s);
+    history->goToItem(history->itemAt(index));
+    return Status::success();
+}
+
 Status WebEngineBrowser::Stop() {
     if (!m_loading)
         return Status::failure(u"Nothing is loading."_s);

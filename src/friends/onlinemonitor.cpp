@@ -1,11 +1,11 @@
 #include "friends/onlinemonitor.h"
 
-#include "app/floatingpanel.h"
-#include "app/settingspanel.h"
 #include "browser/browser.h"
 #include "core/friendsonline.h"
 #include "core/gameaddress.h"
 #include "friends/friendslist.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include <QAction>
 #include <QCursor>

@@ -3,16 +3,16 @@
 #include "actions/backpackpanel.h"
 #include "actions/phrasespanel.h"
 #include "actions/takeoffpanel.h"
-#include "app/floatingpanel.h"
 #include "app/mainwindow.h"
-#include "app/settingspanel.h"
+#include "app/w2window.h"
 #include "battle/battlechat.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
 #include "friends/onlinemonitor.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "enginetestmain.h"
 #include "realclick.h"
@@ -97,7 +97,7 @@ private:
     Hosts m_hosts;
     RecordingAlerts m_alerts;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    std::unique_ptr<W2Window> m_w2;
 };
 
 void TestAcceptance::initTestCase() {
@@ -128,7 +128,7 @@ void TestAcceptance::cleanupTestCase() {
 
 void TestAcceptance::startProgram() {
     m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_w2 = std::make_unique<W2Window>(QWebEngineProfile::defaultProfile());
     m_window->setSecondWindow(m_w2.get());
     m_window->show();
     m_window->ShowEntryPage();
@@ -249,7 +249,7 @@ void TestAcceptance::characterPageIsEnriched() {
     QAction* knight = menuEntry(m_window->menuBar(), {u"Tarvoовцы"_s, u"Knight"_s});
     QVERIFY(knight);
     knight->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2().LocationURL().startsWith(u"file:"_s) &&
                                  m_w2->Memo1().text().contains(u"Сила удара: 10-13"_s),
                              20000);
     QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).size(), 1);
@@ -285,7 +285,7 @@ void TestAcceptance::battleChatAndLogRedirect() {
     // to the game's own analyser.
     m_window->settings().RB[2]->setChecked(true);
     const int since = m_world.lastSeq();
-    m_w2->WebB2()->Navigate(u"http://www.tarvo.test/logs.pl?log=walk1"_s);
+    m_w2->WebB2().Navigate(u"http://www.tarvo.test/logs.pl?log=walk1"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(),
                               u"http://www.tarvo.test/logs.pl?analiz=walk1"_s, 15000);
     QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/logs.pl"_s).size(), 2);

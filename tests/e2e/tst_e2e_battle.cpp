@@ -1,12 +1,12 @@
-#include "app/floatingpanel.h"
 #include "app/mainwindow.h"
-#include "app/settingspanel.h"
+#include "app/w2window.h"
 #include "battle/battlechat.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "enginetestmain.h"
 #include "realclick.h"
@@ -67,7 +67,7 @@ private:
     Hosts m_hosts;
     RecordingAlerts m_alerts;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    std::unique_ptr<W2Window> m_w2;
 };
 
 void TestBattleSession::initTestCase() {
@@ -80,7 +80,7 @@ void TestBattleSession::initTestCase() {
     f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
     f.close();
     m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_w2 = std::make_unique<W2Window>(QWebEngineProfile::defaultProfile());
     m_window->setSecondWindow(m_w2.get());
     m_window->show();
     QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
@@ -192,15 +192,15 @@ void TestBattleSession::logLinkFollowsTheAnalyserSetting() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(m_world, since, host, path).isEmpty(), 15000);
     QCOMPARE(requestsTo(m_world, since, host, path).first().value(u"query"_s).toString(), query);
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(host), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2().LocationURL().contains(host), 15000);
 }
 
 void TestBattleSession::logInW2GoesToTheGamesAnalyser() {
     m_window->settings().RB[2]->setChecked(true); // "Tarvo"
     const int since = m_world.lastSeq();
-    m_w2->WebB2()->Navigate(u"http://tarvo.test/logs.pl?log=b77"_s);
+    m_w2->WebB2().Navigate(u"http://tarvo.test/logs.pl?log=b77"_s);
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_w2->WebB2()->LocationURL() == u"http://www.tarvo.test/logs.pl?analiz=b77"_s, 15000);
+        m_w2->WebB2().LocationURL() == u"http://www.tarvo.test/logs.pl?analiz=b77"_s, 15000);
     QTest::qWait(300);
     const auto analysed = requestsTo(m_world, since, m_hosts.main, u"/logs.pl"_s);
     QCOMPARE(analysed.size(), 1);

@@ -1,10 +1,11 @@
 #include "app/mainwindow.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
+#include "browser/webenginebrowser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
 #include "w2/characterpages.h"
-#include "w2/form2.h"
 
 #include "enginetestmain.h"
 #include "recordingalerts.h"
@@ -55,7 +56,7 @@ private:
     Hosts m_hosts;
     RecordingAlerts m_alerts;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    std::unique_ptr<W2Window> m_w2;
 };
 
 void TestCharacterPageSession::initTestCase() {
@@ -71,7 +72,7 @@ void TestCharacterPageSession::initTestCase() {
     f.write(ConfigStore::EncodeFile(cp1251::encode(seed.text())));
     f.close();
     m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_w2 = std::make_unique<W2Window>(QWebEngineProfile::defaultProfile());
     m_window->setSecondWindow(m_w2.get());
     m_window->show();
 }
@@ -89,12 +90,12 @@ bool TestCharacterPageSession::openFriend(const QString& name) {
             slot = s;
     if (!slot)
         return false;
-    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
+    QSignalSpy done(&m_w2->WebB2(), &Browser::DocumentComplete);
     m_window->friends().on(slot)->trigger();
     // The game's page, then the copy from temp.htm.
     return QTest::qWaitFor(
         [&] {
-            return done.size() >= 2 && m_w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+            return done.size() >= 2 && m_w2->WebB2().LocationURL().startsWith(u"file:"_s) &&
                    m_w2->FollowAddress() && m_w2->Memo1().text().contains(u"Сила удара:"_s);
         },
         20000);
@@ -134,7 +135,7 @@ void TestCharacterPageSession::friendsPageBecomesTheEnrichedCopy() {
 }
 
 void TestCharacterPageSession::copyCannotReadLocalFiles() {
-    QVERIFY(m_w2->WebB2()->LocationURL().startsWith(u"file:"_s));
+    QVERIFY(m_w2->WebB2().LocationURL().startsWith(u"file:"_s));
     QFile secret(m_dir->file(u"secret.txt"_s));
     QVERIFY(secret.open(QIODevice::WriteOnly));
     secret.write("secret");
@@ -145,7 +146,7 @@ void TestCharacterPageSession::copyCannotReadLocalFiles() {
         u"(function () { try { const x = new XMLHttpRequest(); x.open('GET', '%1', false);"
         u" x.send(); return x.responseText; } catch (e) { return 'blocked'; } })()"_s.arg(
             QUrl::fromLocalFile(secret.fileName()).toString());
-    m_w2->WebB2()->page()->runJavaScript(probe, [&](const QVariant& r) {
+    m_w2->engine().page()->runJavaScript(probe, [&](const QVariant& r) {
         read = r;
         done = true;
     });
@@ -153,7 +154,7 @@ void TestCharacterPageSession::copyCannotReadLocalFiles() {
     QVERIFY2(!read.toString().contains(u"secret"_s), qPrintable(read.toString()));
     // It still shows the game's pictures and style sheet.
     done = false;
-    m_w2->WebB2()->page()->runJavaScript(
+    m_w2->engine().page()->runJavaScript(
         u"(function () { const css = document.querySelector('link[rel=stylesheet]');"
         u" const pictures = Array.from(document.images);"
         u" return [!!css && css.sheet !== null, pictures.length,"

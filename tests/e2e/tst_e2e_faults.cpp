@@ -1,8 +1,7 @@
 #include "actions/backpackpanel.h"
 #include "actions/mappanel.h"
-#include "app/floatingpanel.h"
 #include "app/mainwindow.h"
-#include "app/settingspanel.h"
+#include "app/w2window.h"
 #include "battle/battlechat.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
@@ -11,7 +10,8 @@
 #include "friends/friendslist.h"
 #include "friends/onlinemonitor.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "enginetestmain.h"
 #include "recordingalerts.h"
@@ -44,7 +44,7 @@ private:
     Hosts m_hosts;
     RecordingAlerts m_alerts;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    std::unique_ptr<W2Window> m_w2;
 };
 
 void TestWorldGone::initTestCase() {
@@ -60,7 +60,7 @@ void TestWorldGone::initTestCase() {
     f.write(ConfigStore::EncodeFile(cp1251::encode(seed.text())));
     f.close();
     m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_w2 = std::make_unique<W2Window>(QWebEngineProfile::defaultProfile());
     m_window->setSecondWindow(m_w2.get());
     m_window->show();
     QSignalSpy loaded(&m_window->WebB(), &Browser::DocumentComplete);
@@ -100,7 +100,7 @@ void TestWorldGone::everyFeatureSurvivesTheLoss() {
     m_window->friends().on(1)->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(m_w2->isVisible(), 5000);
     QTest::qWait(1500);
-    QVERIFY(!m_w2->WebB2()->LocationURL().startsWith(u"file:"_s));
+    QVERIFY(!m_w2->WebB2().LocationURL().startsWith(u"file:"_s));
 
     // The window still answers the user.
     auto* settingsItem = m_window->findChild<QAction*>(u"N34"_s);

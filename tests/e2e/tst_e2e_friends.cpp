@@ -1,13 +1,13 @@
-#include "app/floatingpanel.h"
 #include "app/mainwindow.h"
-#include "app/settingspanel.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
 #include "friends/onlinemonitor.h"
 #include "info/infolinks.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "enginetestmain.h"
 #include "recordingalerts.h"
@@ -122,7 +122,7 @@ private:
     Hosts m_hosts;
     RecordingAlerts m_alerts;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    std::unique_ptr<W2Window> m_w2;
 };
 
 void TestFriendsSession::initTestCase() {
@@ -135,7 +135,7 @@ void TestFriendsSession::initTestCase() {
     f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
     f.close();
     m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_w2 = std::make_unique<W2Window>(QWebEngineProfile::defaultProfile());
     m_window->setSecondWindow(m_w2.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -187,7 +187,7 @@ void TestFriendsSession::friendSavedInTheEditorOpensInW2() {
     m_window->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
     const int since = m_world.lastSeq();
-    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
+    QSignalSpy done(&m_w2->WebB2(), &Browser::DocumentComplete);
     w2Entry->trigger();
     QVERIFY(done.wait(15000));
     QVERIFY(m_w2->isVisible());
@@ -299,9 +299,9 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
         m_w2->XPButton5->click();
 
     const QString page = Hosts::base(m_hosts.main) + u"inf.pl?login=demo"_s;
-    Browser& from = fromMain ? m_window->WebB() : *m_w2->WebB2();
+    Browser& from = fromMain ? m_window->WebB() : m_w2->WebB2();
     QVERIFY(loadIn(from, page));
-    m_w2->WebB2()->Navigate(u"about:blank"_s);
+    m_w2->WebB2().Navigate(u"about:blank"_s);
     QTest::qWait(200);
     const QList<QWebEngineView*> before = ownWindows();
     const int since = m_world.lastSeq();
@@ -329,7 +329,7 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
                 v->close();
             }
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().contains(u"/forum/"_s), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2().LocationURL().contains(u"/forum/"_s), 15000);
         QVERIFY(m_w2->isVisible());
         QCOMPARE(ownWindows().size(), before.size());
     }
@@ -348,7 +348,7 @@ void TestFriendsSession::searchWithAnEmptyName() {
     QCOMPARE(requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).first().value(u"query"_s),
              u"login="_s);
     // The card is shown in its enriched copy; the field keeps the game's address.
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().startsWith(u"file:"_s), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2().LocationURL().startsWith(u"file:"_s), 15000);
     QVERIFY2(m_w2->UrlEdit->text().endsWith(u"inf.pl?login="_s), qPrintable(m_w2->UrlEdit->text()));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"private [] "_s);
 }

@@ -1,10 +1,10 @@
 #include "actions/backpackpanel.h"
 #include "app/mainwindow.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "w2/characterpages.h"
-#include "w2/form2.h"
 
 #include "enginetestmain.h"
 #include "recordingalerts.h"
@@ -54,7 +54,7 @@ private:
     Hosts m_hosts;
     RecordingAlerts m_alerts;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    std::unique_ptr<W2Window> m_w2;
 };
 
 void TestHostilePages::initTestCase() {
@@ -67,7 +67,7 @@ void TestHostilePages::initTestCase() {
     f.write(ConfigStore::EncodeFile(cp1251::encode(ConfigList().text())));
     f.close();
     m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_w2 = std::make_unique<W2Window>(QWebEngineProfile::defaultProfile());
     m_window->setSecondWindow(m_w2.get());
     m_window->show();
 }
@@ -153,7 +153,7 @@ void TestHostilePages::w2ReadsOrRefusesThePage() {
     const QString address = u"http://www.tarvo.test/"_s + path;
     qint64 gap = 0;
     const bool read = loadAndWatch(
-        *m_w2->WebB2(), address,
+        m_w2->WebB2(), address,
         [&] {
             return parserFailures() > failures ||
                    m_w2->Memo1().text().contains(u"<TITLE>Бездна</TITLE>"_s);
@@ -161,7 +161,7 @@ void TestHostilePages::w2ReadsOrRefusesThePage() {
         &gap);
     QVERIFY(read);
     QCOMPARE(parserFailures(), failures + (refused ? 1 : 0));
-    QCOMPARE(m_w2->WebB2()->LocationURL(), address);
+    QCOMPARE(m_w2->WebB2().LocationURL(), address);
     if (!refused) {
         // Read whole: every stray end tag is gone, the nesting is there.
         const QString text = m_w2->Memo1().text();
@@ -192,10 +192,10 @@ void TestHostilePages::w2RewritesOrRefusesACharacterPage() {
         u"http://www.tarvo.test/hostile/big?mb=%1&kind=character"_s.arg(megabytes);
     qint64 gap = 0;
     const bool done = loadAndWatch(
-        *m_w2->WebB2(), address,
+        m_w2->WebB2(), address,
         [&] {
             return refused ? parserFailures() > failures
-                           : m_w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+                           : m_w2->WebB2().LocationURL().startsWith(u"file:"_s) &&
                                  m_w2->FollowAddress() &&
                                  m_w2->Memo1().text().contains(u"Сила удара:"_s);
         },
@@ -205,7 +205,7 @@ void TestHostilePages::w2RewritesOrRefusesACharacterPage() {
     QCOMPARE(m_window->characterPages()->CharacterName(), refused ? QString() : u"Громила"_s);
     if (refused) {
         QCOMPARE(m_w2->Memo1().text(), QString());
-        QCOMPARE(m_w2->WebB2()->LocationURL(), address);
+        QCOMPARE(m_w2->WebB2().LocationURL(), address);
         QVERIFY(!QFile::exists(m_dir->file(u"temp.htm"_s)));
     } else {
         QVERIFY(m_w2->Memo1().text().size() > megabytes * 1000000);

@@ -1,13 +1,13 @@
 #include "app/mainwindow.h"
-#include "app/settingspanel.h"
+#include "app/w2window.h"
 #include "battle/battlechat.h"
 #include "browser/webenginebrowser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
 #include "session/accounts.h"
+#include "settings/settingspanel.h"
 #include "w2/characterpages.h"
-#include "w2/form2.h"
 
 #include "enginetestmain.h"
 #include "recordingalerts.h"
@@ -108,7 +108,7 @@ private slots:
     void addressFieldShowsCyrillic();
 
 private:
-    void openInW2(const QString& address) { m_w2->WebB2()->Navigate(address); }
+    void openInW2(const QString& address) { m_w2->WebB2().Navigate(address); }
     void typeAddress(const QString& text) {
         m_w2->UrlEdit->clear();
         m_w2->UrlEdit->setFocus();
@@ -123,7 +123,7 @@ private:
     bool copyShown(int timeoutMs = 45000) {
         return QTest::qWaitFor(
             [&] {
-                return m_w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+                return m_w2->WebB2().LocationURL().startsWith(u"file:"_s) &&
                        m_w2->FollowAddress() && m_w2->Memo1().text().contains(u"Сила удара:"_s);
             },
             timeoutMs);
@@ -137,7 +137,7 @@ private:
     RecordingAlerts m_alerts;
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    std::unique_ptr<W2Window> m_w2;
 };
 
 void TestW2Follows::initTestCase() {
@@ -162,7 +162,7 @@ void TestW2Follows::init() {
     // A profile of its own for each test: no cache or cookie of an earlier test helps or hurts.
     m_profile = std::make_unique<QWebEngineProfile>();
     m_window = std::make_unique<TForm1>(m_profile.get(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(m_profile.get());
+    m_w2 = std::make_unique<W2Window>(m_profile.get());
     m_window->setSecondWindow(m_w2.get());
     m_window->show();
 }
@@ -191,12 +191,12 @@ void TestW2Follows::sameAddressAgainCompletesANavigation() {
     const QString log = u"http://www.tarvo.test/logs.pl?log=777"_s;
     openInW2(log);
     QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), log, 15000);
-    QSignalSpy complete(m_w2->WebB2(), &Browser::NavigateComplete2);
+    QSignalSpy complete(&m_w2->WebB2(), &Browser::NavigateComplete2);
     // Each load: navigate complete first, then document complete.
     QString order;
     QObject guard;
-    connect(m_w2->WebB2(), &Browser::NavigateComplete2, &guard, [&order] { order += u'N'; });
-    connect(m_w2->WebB2(), &Browser::DocumentComplete, &guard, [&order] { order += u'D'; });
+    connect(&m_w2->WebB2(), &Browser::NavigateComplete2, &guard, [&order] { order += u'N'; });
+    connect(&m_w2->WebB2(), &Browser::DocumentComplete, &guard, [&order] { order += u'D'; });
     m_window->settings().RB[2]->setChecked(true); // "Tarvo"
     const int since = m_world.lastSeq();
     if (byButton)
@@ -214,7 +214,7 @@ void TestW2Follows::sameAddressAgainCompletesANavigation() {
 void TestW2Follows::lateCopyYieldsToANewerNavigation() {
     m_knobs->hold(u"orvix/foto/sirkn.htm"_s);
     m_knobs->hold(u"krallcity.tarvo.test/forum/"_s);
-    QSignalSpy complete(m_w2->WebB2(), &Browser::NavigateComplete2);
+    QSignalSpy complete(&m_w2->WebB2(), &Browser::NavigateComplete2);
     m_window->friends().on(1)->trigger(); // Knight
     QTRY_COMPARE_WITH_TIMEOUT(m_knobs->held(), 1, 20000);
     typeAddress(kForum);
@@ -226,9 +226,9 @@ void TestW2Follows::lateCopyYieldsToANewerNavigation() {
     // Time for a copy to start loading, were one still coming.
     QTest::qWait(1500);
     m_knobs->release(u"krallcity.tarvo.test/forum/"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2()->LocationURL(), kForum, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2().LocationURL(), kForum, 15000);
     QTest::qWait(1000);
-    QCOMPARE(m_w2->WebB2()->LocationURL(), kForum);
+    QCOMPARE(m_w2->WebB2().LocationURL(), kForum);
     QCOMPARE(m_w2->UrlEdit->text(), kForum);
     for (const auto& args : complete)
         QVERIFY2(!args.value(0).toString().startsWith(u"file:"_s),
@@ -250,7 +250,7 @@ void TestW2Follows::secondCharacterPageGetsItsOwnCopyAndPhoto() {
         });
     };
     QTRY_VERIFY_WITH_TIMEOUT(knightAsked(), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2()->LocationURL(), kKnight, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2().LocationURL(), kKnight, 15000);
     QTest::qWait(1000); // Knight's page is read while the list is still held
     m_knobs->release(u"orvix/foto/all2.htm"_s);
     QVERIFY(copyShown());
@@ -280,12 +280,12 @@ void TestW2Follows::historyReturnsToTheCopies() {
     for (int round = 0; round < 2; ++round) {
         const int since = m_world.lastSeq();
         QTest::mouseClick(m_w2->XPButton1, Qt::LeftButton); // "<"
-        QVERIFY2(copyShown(), qPrintable(m_w2->WebB2()->LocationURL()));
+        QVERIFY2(copyShown(), qPrintable(m_w2->WebB2().LocationURL()));
         QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), kKnight, 15000);
         QVERIFY(m_w2->Memo1().text().contains(u"Информация о Knight"_s));
         QVERIFY(!requestsTo(m_world, since, m_hosts.main, u"/inf.pl"_s).isEmpty());
         QTest::mouseClick(m_w2->XPButton3, Qt::LeftButton); // ">"
-        QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2()->LocationURL(), kForum, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2().LocationURL(), kForum, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(m_w2->UrlEdit->text(), kForum, 15000);
     }
     QVERIFY(m_window->log().lines().filter(u"Ошибка - Go"_s).isEmpty());
@@ -298,7 +298,7 @@ void TestW2Follows::formPostedIntoANewWindowArrivesWhole() {
                              15000);
     const int since = m_world.lastSeq();
     runScript(mainPage(), u"document.getElementById('go').click(); true"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2()->LocationURL(), u"http://www.tarvo.test/w2post.pl"_s,
+    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2().LocationURL(), u"http://www.tarvo.test/w2post.pl"_s,
                               15000);
     const auto posts = requestsTo(m_world, since, m_hosts.main, u"/w2post.pl"_s, u"POST"_s);
     QCOMPARE(posts.size(), 1);
@@ -338,7 +338,7 @@ void TestW2Follows::typedAndReloadedAddressesComeFromTheServer() {
     typeAddress(kForum);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(m_world, since, m_hosts.krall, u"/forum/"_s).size(), 1,
                               15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2()->LocationURL(), kForum, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w2->WebB2().LocationURL(), kForum, 15000);
     since = m_world.lastSeq();
     QTest::mouseClick(m_w2->XPButton2, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(m_world, since, m_hosts.krall, u"/forum/"_s).size(), 1,

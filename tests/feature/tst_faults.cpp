@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
-#include "app/settingspanel.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
+#include "settings/settingspanel.h"
 
 #include "enginetestmain.h"
 #include "recordingalerts.h"

@@ -1,8 +1,8 @@
-#include "app/settingspanel.h"
-#include "browser/fakebrowser.h"
+#include "fakebrowser.h"
 #include "friends/friendslist.h"
 #include "friends/onlinemonitor.h"
 #include "session/gamenavigation.h"
+#include "settings/settingspanel.h"
 
 #include "accessiblename.h"
 #include "configfixture.h"

@@ -1,5 +1,5 @@
-#include "app/settingspanel.h"
 #include "configfixture.h"
+#include "settings/settingspanel.h"
 #include "tempworkdir.h"
 
 #include <QFile>

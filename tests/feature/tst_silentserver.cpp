@@ -1,9 +1,9 @@
 #include "actions/takeoffpanel.h"
 #include "app/mainwindow.h"
+#include "app/w2window.h"
 #include "battle/battlechat.h"
 #include "browser/browser.h"
 #include "w2/characterpages.h"
-#include "w2/form2.h"
 
 #include "enginetestmain.h"
 #include "recordingalerts.h"
@@ -93,7 +93,7 @@ private:
     RecordingAlerts m_alerts;
     Hosts m_hosts;
     std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TForm2> m_w2;
+    std::unique_ptr<W2Window> m_w2;
 };
 
 void TestSilentServer::initTestCase() {
@@ -102,7 +102,7 @@ void TestSilentServer::initTestCase() {
         QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_server.port()));
     m_dir = std::make_unique<TempWorkDir>();
     m_window = std::make_unique<TForm1>(QWebEngineProfile::defaultProfile(), m_hosts, &m_alerts);
-    m_w2 = std::make_unique<TForm2>(QWebEngineProfile::defaultProfile());
+    m_w2 = std::make_unique<W2Window>(QWebEngineProfile::defaultProfile());
     m_window->setSecondWindow(m_w2.get());
     m_window->setTimeouts(kTimeoutMs);
     m_window->show();
@@ -146,27 +146,26 @@ void TestSilentServer::battleChatGivesUp() {
 
 void TestSilentServer::leavingBeforeTheCopyLetsTheAddressFollow() {
     // The copy waits for the photo list, which never comes; the user goes elsewhere meanwhile.
-    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
-    m_w2->WebB2()->Navigate(
+    QSignalSpy done(&m_w2->WebB2(), &Browser::DocumentComplete);
+    m_w2->WebB2().Navigate(
         u"data:text/html;charset=windows-1251,<title>Информация о Ann</title><hr><p>card"_s);
     QVERIFY(done.wait(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!m_w2->FollowAddress(), 2000);
     const QString elsewhere = u"data:text/html,<p>elsewhere"_s;
-    m_w2->WebB2()->Navigate(elsewhere);
+    m_w2->WebB2().Navigate(elsewhere);
     QVERIFY(done.wait(5000));
     QTRY_VERIFY_WITH_TIMEOUT(m_w2->FollowAddress(), kTimeoutMs + 3000);
-    QCOMPARE(m_w2->UrlEdit->text(), m_w2->WebB2()->LocationURL());
+    QCOMPARE(m_w2->UrlEdit->text(), m_w2->WebB2().LocationURL());
     QVERIFY(m_w2->UrlEdit->text().contains(u"elsewhere"_s));
-    QVERIFY(!m_w2->WebB2()->LocationURL().startsWith(u"file:"_s));
+    QVERIFY(!m_w2->WebB2().LocationURL().startsWith(u"file:"_s));
 }
 
 void TestSilentServer::characterCopyGoesAheadWithoutPhotos() {
-    QSignalSpy done(m_w2->WebB2(), &Browser::DocumentComplete);
-    m_w2->WebB2()->Navigate(
+    QSignalSpy done(&m_w2->WebB2(), &Browser::DocumentComplete);
+    m_w2->WebB2().Navigate(
         u"data:text/html;charset=windows-1251,<title>Информация о Zed</title><hr><p>card"_s);
     // The photo list never comes; the copy is made without it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2()->LocationURL().startsWith(u"file:"_s),
-                             kTimeoutMs + 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w2->WebB2().LocationURL().startsWith(u"file:"_s), kTimeoutMs + 5000);
     QTRY_VERIFY_WITH_TIMEOUT(m_w2->Memo1().text().contains(u"Сила удара: 0-0"_s), 5000);
     QCOMPARE(m_window->log().lines().filter(u" Orvix-Avatar - не доступно"_s).size(), 1);
     QVERIFY(!m_window->characterPages()->PhotoListPending());

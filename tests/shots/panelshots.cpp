@@ -4,7 +4,7 @@
 #include "actions/phrasespanel.h"
 #include "app/mainwindow.h"
 #include "app/options.h"
-#include "app/settingspanel.h"
+#include "app/w2window.h"
 #include "battle/battlechat.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
@@ -12,7 +12,7 @@
 #include "friends/onlinemonitor.h"
 #include "info/infolinks.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
 
 #include "realclick.h"
 #include "worldprocess.h"
@@ -118,7 +118,7 @@ int main(int argc, char* argv[]) {
 
     Hosts hosts;
     TForm1 window(QWebEngineProfile::defaultProfile(), hosts);
-    TForm2 w2(QWebEngineProfile::defaultProfile());
+    W2Window w2(QWebEngineProfile::defaultProfile());
     window.setSecondWindow(&w2);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -245,7 +245,7 @@ int main(int argc, char* argv[]) {
             box->accept();
         });
         driver.start();
-        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+        w2.WebB2().Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
         for (int i = 0; i < 100 && !dialogSaved; ++i)
             settle(100);
         allSaved &= dialogSaved;

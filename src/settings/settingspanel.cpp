@@ -1,4 +1,4 @@
-#include "app/settingspanel.h"
+#include "settings/settingspanel.h"
 
 #include "core/configlist.h"
 #include "core/configstore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/floatingpanel.h"
 #include "core/status.h"
+#include "widgets/floatingpanel.h"
 
 #include <QCheckBox>
 #include <QFrame>
