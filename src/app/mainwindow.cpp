@@ -21,6 +21,7 @@
 #include "net/networkhttpclient.h"
 #include "session/accounts.h"
 #include "settings/settingspanel.h"
+#include "w2/battlelogredirect.h"
 #include "w2/characterpages.h"
 #include "w2/form2.h"
 #include "widgets/floatingpanel.h"
@@ -138,10 +139,13 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
         central);
     BuildMenuBar();
     m_online = new FriendsOnline(*m_webOnC, m_log, *m_friends, Hosts::base(m_hosts.makers),
-                                 *m_settings, *m_label7, this);
+                                 *m_label7, this);
+    connect(m_settings, &SettingsPanel::periodicCheckToggled, m_online,
+            &FriendsOnline::setPeriodicCheck);
+    connect(m_settings, &SettingsPanel::intervalMinutesChanged, m_online,
+            &FriendsOnline::setIntervalMinutes);
     connect(settingsItem, &QAction::triggered, m_settings, &FloatingPanel::Toggle);
-    connect(m_settings->XPButton45, &QPushButton::clicked, this,
-            [this] { reportFailure(m_settings->Save(m_config, m_store)); });
+    m_settings->SaveOnButton(m_config, m_store, [this](const Status& s) { reportFailure(s); });
 
     m_autorize = new AutorizePanel(central);
     m_accounts = std::make_unique<Accounts>(
@@ -239,35 +243,11 @@ void TForm1::FormCreate() {
     m_store.LoadConfiguration();
     LoadAccounts();
     m_friends->LoadFriends();
-    ApplySavedSettings();
+    m_settings->ApplySaved(m_config, m_log);
+    if (m_settings->checksFriendsOnline())
+        m_online->ReadFriendsOnline();
     m_online->ClearOnlineItems();
     m_online->HideEmptyOnlineItems();
-}
-
-void TForm1::ApplySavedSettings() {
-    const auto ok = [this](int line) { return m_config.line(line) == u"ok"_s; };
-    if (ok(62))
-        m_settings->Check1->setChecked(true);
-    if (ok(63))
-        m_settings->Check2->setChecked(true);
-    if (!m_config.line(65).isEmpty()) {
-        if (CheckIntervalMinutes(m_config.line(65)))
-            m_settings->XPLabel10->setText(m_config.line(65));
-        else
-            m_log.LogError(u"Строка 65 config.ex - не число минут от 0 до 59; интервал 00"_s);
-    }
-    if (ok(64)) {
-        // Runs the check-box rule: the timer is armed and a request goes out.
-        m_settings->XPCheckBox1->setChecked(true);
-        m_online->ReadFriendsOnline();
-    }
-    if (ok(66)) {
-        m_settings->Check3->setChecked(true);
-        m_timerEsc.start();
-    }
-    for (int i = 0; i < 4; ++i)
-        if (m_config.line(67) == QString::number(i + 1))
-            m_settings->RB[i]->setChecked(true);
 }
 
 void TForm1::ShowEntryPage() {
@@ -330,12 +310,7 @@ void TForm1::setSecondWindow(TForm2* w2) {
                                                         const CharacterPageInfo& info) {
         pages->CheckCharacterPage(html, info);
     };
-    w2->RedirectBattleLog = [this, w2] {
-        const QString to = AnalyserAddress(FindBattleLog(w2->UrlEdit->text(), m_hosts),
-                                           CurrentAnalyser(), m_hosts);
-        if (!to.isEmpty())
-            w2->WebB2().Navigate(to);
-    };
+    RedirectBattleLogs(*w2, m_hosts, [this] { return CurrentAnalyser(); });
     QRect frame(QPoint(), w2->size());
     frame.moveCenter(geometry().center());
     w2->move(frame.topLeft());
@@ -346,12 +321,7 @@ void TForm1::logBrowserMessage(const QString& message) {
 }
 
 Analyser TForm1::CurrentAnalyser() const {
-    // RB1 to RB4: SH, Velnar, Tarvo, none.
-    const Analyser byButton[4] = {Analyser::SH, Analyser::Velnar, Analyser::Tarvo, Analyser::Plain};
-    for (int i = 0; i < 4; ++i)
-        if (m_settings->RB[i]->isChecked())
-            return byButton[i];
-    return Analyser::None;
+    return m_settings->CurrentAnalyser();
 }
 
 void TForm1::OpenInW2(const QString& address) {

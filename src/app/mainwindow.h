@@ -103,7 +103,6 @@ private:
     void ToolBar1Resize();
     void TimerEscTimer();
     void Check3Click();
-    void ApplySavedSettings();
 
     void LoadAccounts();
 

@@ -2,6 +2,8 @@
 
 #include "core/configlist.h"
 #include "core/configstore.h"
+#include "core/diagnosticlog.h"
+#include "core/friendsonline.h"
 
 namespace orvix {
 
@@ -50,6 +52,9 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     XPLabel11->setGeometry(157, 16, 8, 17);
     auto* unit = new QLabel(u"мин."_s, friends);
     unit->setGeometry(166, 16, 26, 17);
+    // Checking the box from the program counts too; start-up relies on it.
+    connect(XPCheckBox1, &QCheckBox::toggled, this,
+            [this](bool on) { emit periodicCheckToggled(on, intervalMinutes()); });
     connect(XPLabel9, &ClickLabel::clicked, this, [this] { stepMinutes(-1); });
     connect(XPLabel11, &ClickLabel::clicked, this, [this] { stepMinutes(+1); });
 
@@ -70,7 +75,54 @@ SettingsPanel::SettingsPanel(QWidget* parent)
 void SettingsPanel::stepMinutes(int by) {
     // A caption that is no number counts as 0, so the arrows always lead back to a valid one.
     const int minutes = XPLabel10->text().toInt();
-    XPLabel10->setText(QString::number(qBound(0, minutes + by, kMaxMinutes)));
+    setIntervalCaption(QString::number(qBound(0, minutes + by, kMaxMinutes)));
+}
+
+int SettingsPanel::intervalMinutes() const {
+    return CheckIntervalMinutes(XPLabel10->text()).value_or(0);
+}
+
+void SettingsPanel::setIntervalCaption(const QString& minutes) {
+    XPLabel10->setText(minutes);
+    emit intervalMinutesChanged(intervalMinutes());
+}
+
+void SettingsPanel::SaveOnButton(ConfigList& config, ConfigStore& store,
+                                 std::function<void(const Status&)> report) {
+    disconnect(XPButton45, &QPushButton::clicked, this, nullptr);
+    connect(XPButton45, &QPushButton::clicked, this,
+            [this, &config, &store, report = std::move(report)] { report(Save(config, store)); });
+}
+
+void SettingsPanel::ApplySaved(const ConfigList& config, DiagnosticLog& log) {
+    const auto ok = [&config](int line) { return config.line(line) == u"ok"_s; };
+    if (ok(62))
+        Check1->setChecked(true);
+    if (ok(63))
+        Check2->setChecked(true);
+    if (!config.line(65).isEmpty()) {
+        if (CheckIntervalMinutes(config.line(65)))
+            setIntervalCaption(config.line(65));
+        else
+            log.LogError(u"Строка 65 config.ex - не число минут от 0 до 59; интервал 00"_s);
+    }
+    // Runs the check-box rule: the timer is armed and a request goes out.
+    if (ok(64))
+        XPCheckBox1->setChecked(true);
+    if (ok(66))
+        Check3->setChecked(true);
+    for (int i = 0; i < 4; ++i)
+        if (config.line(67) == QString::number(i + 1))
+            RB[i]->setChecked(true);
+}
+
+Analyser SettingsPanel::CurrentAnalyser() const {
+    // RB1 to RB4: SH, Velnar, Tarvo, none.
+    const Analyser byButton[4] = {Analyser::SH, Analyser::Velnar, Analyser::Tarvo, Analyser::Plain};
+    for (int i = 0; i < 4; ++i)
+        if (RB[i]->isChecked())
+            return byButton[i];
+    return Analyser::None;
 }
 
 Status SettingsPanel::Save(ConfigList& config, ConfigStore& store) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/battlelog.h"
 #include "core/status.h"
 #include "widgets/floatingpanel.h"
 
@@ -10,10 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
+
 namespace orvix {
 
 class ConfigList;
 class ConfigStore;
+class DiagnosticLog;
 
 // The settings panel's controls: the live settings that the rest of the program reads.
 class SettingsPanel final : public FloatingPanel {
@@ -24,6 +28,20 @@ public:
     // "Сохранить": lines 62 to 67 from the controls, the panel hidden, the list saved. An
     // interval caption that is no number stops it after line 64, with the panel still open.
     Status Save(ConfigList& config, ConfigStore& store);
+    // "Сохранить" saves into this list and store from now on; a failure goes to `report`.
+    void SaveOnButton(ConfigList& config, ConfigStore& store,
+                      std::function<void(const Status&)> report);
+    // Start-up: the controls from the saved lines 62 to 67. An interval that is no number of
+    // minutes is logged and leaves the caption as it is.
+    void ApplySaved(const ConfigList& config, DiagnosticLog& log);
+
+    // The analyser that RB1 to RB4 choose.
+    Analyser CurrentAnalyser() const;
+    bool checksFriendsOnline() const { return XPCheckBox1->isChecked(); }
+    // Whole minutes from 0 to 59 shown between friends-online checks; anything else counts as 0.
+    int intervalMinutes() const;
+    // Shows these minutes between friends-online checks, as they were typed or saved.
+    void setIntervalCaption(const QString& minutes);
 
     QGroupBox* XPGroupBox11;
     QCheckBox* Check1;
@@ -36,6 +54,11 @@ public:
     QRadioButton* RB[4];
     QPushButton* XPButton45; // "Сохранить"
     QPushButton* XPButton46; // "X"
+
+signals:
+    // The friends-online box changed, with the minutes shown then.
+    void periodicCheckToggled(bool on, int minutes);
+    void intervalMinutesChanged(int minutes);
 
 private:
     void stepMinutes(int by);
