@@ -3,7 +3,7 @@
 // result is shown, with the real engine and the program's own windows. Figures only; the
 // end-to-end tests hold the same cases to a generous bound.
 #include "actions/backpackpanel.h"
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/options.h"
 #include "app/w2window.h"
 #include "browser/browser.h"

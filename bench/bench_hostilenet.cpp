@@ -1,10 +1,10 @@
 // Prints, for each hostile page or server of the world, the longest time the GUI thread went
 // without running its timer while the program dealt with it (goal: under 50 ms), and how long
 // the case took. Runs the program's windows against the local world. Figures only.
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/options.h"
 #include "app/w2window.h"
-#include "battle/battlechat.h"
+#include "battle/battlechatpanel.h"
 #include "browser/webenginebrowser.h"
 #include "session/accounts.h"
 

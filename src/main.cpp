@@ -1,4 +1,4 @@
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/options.h"
 #include "app/w2window.h"
 #include "browser/browser.h"

@@ -3,7 +3,7 @@
 #include "browser/pagedialogs.h"
 #include "browser/pagewindows.h"
 
-#include "browser/loginwatch.h"
+#include "browser/loginformwatch.h"
 #include "core/domtree.h"
 #include "core/pagetext.h"
 #include "core/wire.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/friendsonline.h"
+#include "core/onlinecheck.h"
 #include "core/status.h"
 #include "widgets/floatingpanel.h"
 

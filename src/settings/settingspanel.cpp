@@ -3,7 +3,7 @@
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "core/diagnosticlog.h"
-#include "core/friendsonline.h"
+#include "core/onlinecheck.h"
 
 namespace orvix {
 

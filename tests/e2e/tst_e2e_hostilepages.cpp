@@ -1,5 +1,5 @@
 #include "actions/backpackpanel.h"
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/w2window.h"
 #include "browser/browser.h"
 #include "core/configstore.h"

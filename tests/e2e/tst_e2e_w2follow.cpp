@@ -1,6 +1,6 @@
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/w2window.h"
-#include "battle/battlechat.h"
+#include "battle/battlechatpanel.h"
 #include "browser/webenginebrowser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"

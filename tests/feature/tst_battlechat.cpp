@@ -1,5 +1,5 @@
 #include "actions/chat.h"
-#include "battle/battlechat.h"
+#include "battle/battlechatpanel.h"
 #include "fakebrowser.h"
 #include "net/networkhttpclient.h"
 #include "session/gamenavigation.h"

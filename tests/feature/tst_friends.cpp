@@ -1,6 +1,6 @@
 #include "fakebrowser.h"
 #include "friends/friendslist.h"
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
 #include "session/gamenavigation.h"
 #include "settings/settingspanel.h"
 

@@ -1,4 +1,4 @@
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/w2window.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"

@@ -1,7 +1,7 @@
 #include "actions/takeoffpanel.h"
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/w2window.h"
-#include "battle/battlechat.h"
+#include "battle/battlechatpanel.h"
 #include "browser/browser.h"
 #include "w2/characterpages.h"
 

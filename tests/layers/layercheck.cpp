@@ -8,7 +8,7 @@
 #include "widgets/floatingpanel.h"
 
 #if defined(ORVIX_INCLUDE_APP)
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #elif defined(ORVIX_INCLUDE_ADAPTER)
 #include "browser/webenginebrowser.h"
 #elif defined(ORVIX_INCLUDE_ENGINE)

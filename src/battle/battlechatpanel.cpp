@@ -1,4 +1,4 @@
-#include "battle/battlechat.h"
+#include "battle/battlechatpanel.h"
 
 #include "actions/chat.h"
 #include "browser/browser.h"

@@ -1,8 +1,8 @@
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
 
 #include "browser/browser.h"
-#include "core/friendsonline.h"
 #include "core/gameaddress.h"
+#include "core/onlinecheck.h"
 #include "friends/friendslist.h"
 #include "widgets/floatingpanel.h"
 
