@@ -1,7 +1,7 @@
 // Prints the time from a click on a mini-map room to the moment its last request has been
 // handed to the engine, beside the engine's floor: one bare script job handed to the same page.
 // Runs the program's main window against the local world. Figures only.
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/options.h"
 #include "browser/webenginebrowser.h"
 #include "session/accounts.h"

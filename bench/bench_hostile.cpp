@@ -3,11 +3,12 @@
 // result is shown, with the real engine and the program's own windows. Figures only; the
 // end-to-end tests hold the same cases to a generous bound.
 #include "actions/backpackpanel.h"
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/options.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
 #include "browser/webenginebrowser.h"
-#include "w2/form2.h"
+#include "app/w2window.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -75,7 +76,7 @@ int main(int argc, char* argv[]) {
         return 1;
     e2e.buildWindows();
     TForm1& window = *e2e.window;
-    TForm2& w2 = *e2e.w2;
+    W2Window& w2 = *e2e.w2;
     auto* webRuk = window.findChild<Browser*>(u"WebRuk"_s);
     BackpackPanel& panel = window.backpack();
     panel.show();
@@ -117,7 +118,7 @@ int main(int argc, char* argv[]) {
         std::vector<qint64> gaps, engine;
         for (int r = 0; r < rounds; ++r) {
             // Off a page first, so every round loads afresh.
-            Browser& browser = c.w2 ? *w2.WebB2() : *webRuk;
+            Browser& browser = c.w2 ? w2.WebB2() : *webRuk;
             const QString address = u"http://www.tarvo.test/"_s + c.path + u"&round=%1"_s.arg(r);
             const int failures = parserFailures(window);
             const auto done = [&] {

@@ -1,12 +1,12 @@
 // Prints, for each hostile page or server of the world, the longest time the GUI thread went
 // without running its timer while the program dealt with it (goal: under 50 ms), and how long
 // the case took. Runs the program's windows against the local world. Figures only.
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/options.h"
-#include "battle/battlechat.h"
+#include "app/w2window.h"
+#include "battle/battlechatpanel.h"
 #include "browser/webenginebrowser.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     e2e.buildWindows();
     WorldProcess& world = e2e.world;
     TForm1& window = *e2e.window;
-    TForm2& w2 = *e2e.w2;
+    W2Window& w2 = *e2e.w2;
     RecordingAlerts& alerts = e2e.alerts;
     auto& webB = static_cast<WebEngineBrowser&>(window.WebB());
     StallProbe probe;
@@ -101,7 +101,7 @@ int main(int argc, char* argv[]) {
         const int since = world.lastSeq();
         probe.start();
         took.start();
-        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+        w2.WebB2().Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
         const bool ok =
             waitFor([&] { return requestsTo(world, since, u"/hostile/report"_s) > 0; }, 30000);
         report("alert() loop in W2", probe, took, ok);
@@ -111,11 +111,11 @@ int main(int argc, char* argv[]) {
         const int since = world.lastSeq();
         probe.start();
         took.start();
-        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows"_s);
+        w2.WebB2().Navigate(u"http://www.tarvo.test/hostile/windows"_s);
         bool ok =
             waitFor([&] { return requestsTo(world, since, u"/hostile/report"_s) > 0; }, 60000);
-        QSignalSpy left(w2.WebB2(), &Browser::DocumentComplete);
-        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/elsewhere"_s);
+        QSignalSpy left(&w2.WebB2(), &Browser::DocumentComplete);
+        w2.WebB2().Navigate(u"http://www.tarvo.test/hostile/elsewhere"_s);
         ok = ok && left.wait(20000);
         report("window.open loop (1000) in W2", probe, took, ok);
     }

@@ -1,5 +1,5 @@
 // The friends-online answer: any text, searched for thirty names.
-#include "core/friendsonline.h"
+#include "core/onlinecheck.h"
 #include "core/requests.h"
 
 #include "fuzzinput.h"

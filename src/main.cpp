@@ -1,8 +1,8 @@
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/options.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
 #include "core/ownerfile.h"
-#include "w2/form2.h"
 #include "widgets/style.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
 
     orvix::TForm1 window(profile, options.hosts);
-    orvix::TForm2 w2(profile);
+    orvix::W2Window w2(profile);
     window.setSecondWindow(&w2);
     const QString sandboxNote = u"Запуск от root: песочница браузера отключена"_s;
     if (rootSandboxOff) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/floatingpanel.h"
 #include "core/backpack.h"
 #include "session/pagecapture.h"
+#include "widgets/floatingpanel.h"
 
 class QPushButton;
 

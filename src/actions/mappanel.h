@@ -1,7 +1,7 @@
 #pragma once
 
 #include "actions/minimap.h"
-#include "app/floatingpanel.h"
+#include "widgets/floatingpanel.h"
 
 #include <memory>
 

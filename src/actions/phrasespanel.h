@@ -1,9 +1,9 @@
 #pragma once
 
 #include "actions/chat.h"
-#include "app/floatingpanel.h"
 #include "core/configlayout.h"
 #include "core/status.h"
+#include "widgets/floatingpanel.h"
 
 #include <QLabel>
 

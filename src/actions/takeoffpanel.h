@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/floatingpanel.h"
+#include "widgets/floatingpanel.h"
 
 #include <functional>
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "app/floatingpanel.h"
+#ifdef ORVIX_FEATURE_LAYER
+#error "app/ is the composition layer: a feature takes what it needs in its constructor"
+#endif
+
+#include "widgets/floatingpanel.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef ORVIX_FEATURE_LAYER
+#error "app/ is the composition layer: a feature takes what it needs in its constructor"
+#endif
+
 namespace orvix {
 
 // Whether Esc is down right now: the key's real state where the platform tells it (X11,

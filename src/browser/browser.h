@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,15 @@ public:
     virtual Status GoBack() = 0;
     virtual Status GoForward() = 0;
     virtual Status Stop() = 0;
+
+    // The session history: its addresses, oldest first, and the current entry (-1: none).
+    struct History {
+        QStringList addresses;
+        int current = -1;
+    };
+    virtual History SessionHistory() const = 0;
+    // Goes to an entry of the session history; fails when there is no such entry.
+    virtual Status GoToHistoryEntry(int index) = 0;
 
     // The top-level page's address.
     virtual QString LocationURL() const = 0;

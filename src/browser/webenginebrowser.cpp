@@ -3,7 +3,7 @@
 #include "browser/pagedialogs.h"
 #include "browser/pagewindows.h"
 
-#include "browser/loginwatch.h"
+#include "browser/loginformwatch.h"
 #include "core/domtree.h"
 #include "core/pagetext.h"
 #include "core/wire.h"
@@ -236,6 +236,26 @@ Status WebEngineBrowser::GoForward() {
     if (!page()->history()->canGoForward())
         return Status::failure(u"There is no page to go forward to."_s);
     page()->triggerAction(QWebEnginePage::Forward);
+    return Status::success();
+}
+
+Browser::History WebEngineBrowser::SessionHistory() const {
+    History history;
+    // A hidden browser that never loaded has no page and no history yet.
+    if (!m_page)
+        return history;
+    const QWebEngineHistory* engine = m_page->history();
+    for (const QWebEngineHistoryItem& item : engine->items())
+        history.addresses << QString::fromLatin1(item.url().toEncoded());
+    history.current = engine->currentItemIndex();
+    return history;
+}
+
+Status WebEngineBrowser::GoToHistoryEntry(int index) {
+    QWebEngineHistory* history = page()->history();
+    if (index < 0 || index >= history->count())
+        return Status::failure(u"There is no such page in the history."_s);
+    history->goToItem(history->itemAt(index));
     return Status::success();
 }
 

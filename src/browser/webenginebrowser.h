@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef ORVIX_FEATURE_LAYER
+#error "an adapter belongs to the composition layer: a feature uses the port it implements"
+#endif
+
 #include "browser/browser.h"
 
 #include <QDeadlineTimer>
@@ -38,6 +42,8 @@ public:
     Status GoBack() override;
     Status GoForward() override;
     Status Stop() override;
+    History SessionHistory() const override;
+    Status GoToHistoryEntry(int index) override;
     QString LocationURL() const override;
     void Document(DocumentCallback done) override;
     void WhenFrameLoadsDone(std::function<void()> then) override;

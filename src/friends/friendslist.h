@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/floatingpanel.h"
-#include "core/friendsonline.h"
+#include "core/onlinecheck.h"
 #include "core/status.h"
+#include "widgets/floatingpanel.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,5 @@
 #include "w2/characterpages.h"
 
-#include "app/httpclient.h"
 #include "core/addressdisplay.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
@@ -10,6 +9,7 @@
 #include "core/requests.h"
 #include "core/wire.h"
 #include "friends/friendslist.h"
+#include "net/httpclient.h"
 #include "session/offthread.h"
 #include "w2/form2.h"
 
@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
 
 namespace orvix {
 
@@ -65,7 +63,7 @@ CharacterPages::CharacterPages(TForm2& w2, HttpClient& http, const Hosts& hosts,
       m_library([](const QByteArray& page, const char* key) {
           return qint32(BD1dll(page.constData(), key));
       }) {
-    connect(m_w2.WebB2(), &Browser::BeforeNavigate2, this, &CharacterPages::navigationStarts);
+    connect(&m_w2.WebB2(), &Browser::BeforeNavigate2, this, &CharacterPages::navigationStarts);
 }
 
 void CharacterPages::navigationStarts(const QString& address) {
@@ -96,18 +94,17 @@ void CharacterPages::navigationStarts(const QString& address) {
 void CharacterPages::refreshCopy(const QString& gameAddress) {
     // The game page's own entry stands right before its copy's: going there keeps the entries
     // after the copy, which a new navigation would drop.
-    QWebEngineHistory* history = m_w2.WebB2()->page()->history();
-    if (history->canGoBack() &&
-        QString::fromLatin1(history->backItem().url().toEncoded()) == gameAddress)
-        history->back();
-    else
-        m_w2.WebB2()->Navigate(gameAddress);
+    const Browser::History history = m_w2.WebB2().SessionHistory();
+    const bool stepBack =
+        history.current > 0 && history.addresses.value(history.current - 1) == gameAddress;
+    if (!stepBack || !m_w2.WebB2().GoBack().ok())
+        m_w2.WebB2().Navigate(gameAddress);
 }
 
 void CharacterPages::CheckCharacterPage(const QString& html, const CharacterPageInfo& info) {
     // The program's own copy is never rewritten again, with or without a summary in it, and
     // once it is in, the address field follows again.
-    const QString location = m_w2.WebB2()->LocationURL();
+    const QString location = m_w2.WebB2().LocationURL();
     const bool ownCopy = isTempFile(location);
     if (!m_refreshOf.isEmpty() && CopyOf(location) == m_refreshOf) {
         refreshCopy(std::exchange(m_refreshOf, QString()));
@@ -127,13 +124,13 @@ void CharacterPages::CheckCharacterPage(const QString& html, const CharacterPage
 }
 
 bool CharacterPages::stillCurrent(int generation) const {
-    return generation == m_generation && m_w2.WebB2()->LocationURL() == m_pageAddress;
+    return generation == m_generation && m_w2.WebB2().LocationURL() == m_pageAddress;
 }
 
 void CharacterPages::EnhanceCharacterPage(const QString& html) {
     const int generation = ++m_generation;
     m_copyPending = true;
-    m_pageAddress = m_w2.WebB2()->LocationURL();
+    m_pageAddress = m_w2.WebB2().LocationURL();
     // Without a rule there is no summary, and no reason yet to fetch the photo list for one.
     if (!html.contains(u"<HR>"_s)) {
         rewrite(html, false, generation);
@@ -192,7 +189,7 @@ void CharacterPages::abandon(int generation) {
     // and catches up with the page that is shown now.
     m_copyPending = false;
     m_w2.setFollowAddress(true);
-    m_w2.UrlEdit->setText(DisplayAddress(m_w2.WebB2()->LocationURL()));
+    m_w2.UrlEdit->setText(DisplayAddress(m_w2.WebB2().LocationURL()));
 }
 
 void CharacterPages::withPhotoList(std::function<void()> then) {
@@ -263,13 +260,12 @@ void CharacterPages::finish(const QString& rewritten, std::optional<QString> pho
             const QString copy = copyAddress(m_pageAddress);
             m_ownCopyLoad = copy;
             // A copy made anew for its history entry goes back into that entry.
-            QWebEngineHistory* history = m_w2.WebB2()->page()->history();
-            if (history->canGoForward() &&
-                CopyOf(QString::fromLatin1(history->forwardItem().url().toEncoded())) ==
-                    m_pageAddress)
-                history->forward();
-            else
-                m_w2.WebB2()->Navigate(copy);
+            const Browser::History history = m_w2.WebB2().SessionHistory();
+            const bool stepForward =
+                history.current >= 0 &&
+                CopyOf(history.addresses.value(history.current + 1)) == m_pageAddress;
+            if (!stepForward || !m_w2.WebB2().GoForward().ok())
+                m_w2.WebB2().Navigate(copy);
         });
 }
 

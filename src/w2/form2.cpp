@@ -15,17 +15,12 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 
 namespace orvix {
 
 using namespace Qt::StringLiterals;
 
-TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
-    : QMainWindow(parent),
-      m_webB2(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Shown, this)) {
+TForm2::TForm2(Browser& webB2, QWidget* parent) : QMainWindow(parent), m_webB2(webB2) {
     setObjectName(u"Form2"_s);
     setWindowTitle(style::kWindowTitle.toString());
     // No minimise button: W2 is hidden, not minimised.
@@ -36,7 +31,7 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
 
     auto* central = new QWidget(this);
     central->setFont(style::panelFont(central->font()));
-    auto* layout = new QVBoxLayout(central);
+    auto* layout = m_layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -84,13 +79,6 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     address.setColor(QPalette::Text, style::kNavy);
     UrlEdit->setPalette(address);
 
-    m_webB2->view()->setObjectName(u"WebB2"_s);
-    // The enriched copy is a local file showing remote content: it may load the game's images
-    // and style sheet, but no other local file.
-    QWebEngineSettings* pageSettings = m_webB2->page()->settings();
-    pageSettings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    pageSettings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    layout->addWidget(m_webB2->view(), 1);
     setCentralWidget(central);
 
     connect(XPButton1, &QPushButton::clicked, this,
@@ -98,18 +86,23 @@ TForm2::TForm2(QWebEngineProfile* profile, QWidget* parent)
     connect(XPButton3, &QPushButton::clicked, this,
             [this] { logFailure(historyStep(+1), u"Ошибка - GoForward"_s); });
     connect(XPButton4, &QPushButton::clicked, this,
-            [this] { logFailure(m_webB2->Stop(), u"Ошибка - Stop"_s); });
+            [this] { logFailure(m_webB2.Stop(), u"Ошибка - Stop"_s); });
     connect(XPButton2, &QPushButton::clicked, this, &TForm2::NavigateToUrlEdit);
     connect(UrlEdit, &QLineEdit::returnPressed, this, &TForm2::NavigateToUrlEdit);
     connect(XPButton5, &QPushButton::clicked, this, &TForm2::ToggleSelfMode);
 
     // A page that starts loading here brings the window forward.
-    connect(m_webB2, &Browser::BeforeNavigate2, this, &TForm2::BringForward);
+    connect(&m_webB2, &Browser::BeforeNavigate2, this, &TForm2::BringForward);
     // "Self" loads the address the page asked for: the status text is empty when a script, not
     // a pointed link, opens the window.
-    m_webB2->setNewWindowHandler([this]() -> Browser* { return m_openInSelf ? m_webB2 : nullptr; });
-    connect(m_webB2, &Browser::NavigateComplete2, this, &TForm2::WebB2NavigateComplete2);
-    connect(m_webB2, &Browser::DocumentComplete, this, &TForm2::WebB2DocumentComplete);
+    m_webB2.setNewWindowHandler([this]() -> Browser* { return m_openInSelf ? &m_webB2 : nullptr; });
+    connect(&m_webB2, &Browser::NavigateComplete2, this, &TForm2::WebB2NavigateComplete2);
+    connect(&m_webB2, &Browser::DocumentComplete, this, &TForm2::WebB2DocumentComplete);
+}
+
+void TForm2::setPageView(QWidget* view) {
+    view->setObjectName(u"WebB2"_s);
+    m_layout->addWidget(view, 1);
 }
 
 void TForm2::attach(const Bindings& bindings) {
@@ -160,21 +153,18 @@ void TForm2::ToggleSelfMode() {
 
 void TForm2::NavigateToUrlEdit() {
     // From the server, not the cache, as the old browser's no-cache flags asked.
-    m_webB2->Navigate(TypedAddress(UrlEdit->text()),
-                      Browser::NoReadFromCache | Browser::NoWriteToCache, QString());
+    m_webB2.Navigate(TypedAddress(UrlEdit->text()),
+                     Browser::NoReadFromCache | Browser::NoWriteToCache, QString());
 }
 
 Status TForm2::historyStep(int direction) {
     // A character page and its copy are one page to the player: a step never lands on the game
     // page right in front of its own copy, which would only make the copy again and lose the
     // way forward.
-    QWebEngineHistory* history = m_webB2->page()->history();
-    const QList<QWebEngineHistoryItem> items = history->items();
-    const int current = history->currentItemIndex();
-    const auto address = [&items](int i) {
-        return i >= 0 && i < items.size() ? QString::fromLatin1(items[i].url().toEncoded())
-                                          : QString();
-    };
+    const Browser::History history = m_webB2.SessionHistory();
+    const QStringList& items = history.addresses;
+    const int current = history.current;
+    const auto address = [&items](int i) { return items.value(i); };
     const auto gamePageOfCopy = [&](int i) {
         const QString copyOf = CharacterPages::CopyOf(address(i + 1));
         return !copyOf.isEmpty() && copyOf == address(i);
@@ -183,16 +173,15 @@ Status TForm2::historyStep(int direction) {
     if (target >= 0 && target < items.size() && gamePageOfCopy(target))
         target += direction;
     if (target == current + direction)
-        return direction < 0 ? m_webB2->GoBack() : m_webB2->GoForward();
+        return direction < 0 ? m_webB2.GoBack() : m_webB2.GoForward();
     if (target < 0 || target >= items.size())
         return Status::failure(u"There is no page to go to."_s);
-    history->goToItem(items[target]);
-    return Status::success();
+    return m_webB2.GoToHistoryEntry(target);
 }
 
 void TForm2::WebB2NavigateComplete2() {
     if (m_followAddress)
-        UrlEdit->setText(DisplayAddress(m_webB2->LocationURL()));
+        UrlEdit->setText(DisplayAddress(m_webB2.LocationURL()));
     if (RedirectBattleLog)
         RedirectBattleLog();
 }
@@ -204,7 +193,7 @@ void TForm2::WebB2DocumentComplete() {
     if (!m_bindings.log)
         return;
     CaptureAndReadPage(
-        *m_webB2, m_memo1, *m_bindings.log,
+        m_webB2, m_memo1, *m_bindings.log,
         [](const QString& page) { return ReadCharacterPage(page); },
         [this](const QString& page, const CharacterPageInfo& info) {
             if (CheckCharacterPage)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/webenginebrowser.h"
+#include "browser/browser.h"
 #include "core/characterpage.h"
 #include "session/pagecapture.h"
 
@@ -12,6 +12,7 @@
 #include <functional>
 
 class QMenu;
+class QVBoxLayout;
 
 namespace orvix {
 
@@ -20,11 +21,15 @@ class DiagnosticLog;
 class FriendsList;
 class InfoLinks;
 
-// W2, a small browser for everything opened beside the game. Closing it only hides it.
-class TForm2 final : public QMainWindow {
+// W2, a small browser for everything opened beside the game. Closing it only hides it. It shows
+// pages in `webB2`, which the caller keeps alive as long as this window.
+class TForm2 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm2(QWebEngineProfile* profile, QWidget* parent = nullptr);
+    explicit TForm2(Browser& webB2, QWidget* parent = nullptr);
+
+    // Puts the browser's page view under the tool bar.
+    void setPageView(QWidget* view);
 
     // What W2 takes from the main window: its list, its log and the actions its menu offers.
     struct Bindings {
@@ -35,7 +40,7 @@ public:
     };
     void attach(const Bindings& bindings);
 
-    WebEngineBrowser* WebB2() const { return m_webB2; }
+    Browser& WebB2() const { return m_webB2; }
     void BringForward();
 
     void ToggleSelfMode();
@@ -74,7 +79,8 @@ private:
     void WebB2DocumentComplete();
     void logFailure(const Status& status, const QString& message);
 
-    WebEngineBrowser* m_webB2;
+    Browser& m_webB2;
+    QVBoxLayout* m_layout;
     Bindings m_bindings;
     QMenu* m_friendsMenu = nullptr;
     QList<QAction*> m_friendItems;

@@ -3,16 +3,16 @@
 #include "actions/backpackpanel.h"
 #include "actions/phrasespanel.h"
 #include "actions/takeoffpanel.h"
-#include "app/floatingpanel.h"
-#include "app/mainwindow.h"
-#include "app/settingspanel.h"
-#include "battle/battlechat.h"
+#include "app/form1.h"
+#include "app/w2window.h"
+#include "battle/battlechatpanel.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
-#include "friends/onlinemonitor.h"
-#include "w2/form2.h"
+#include "friends/friendsonline.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -227,7 +227,7 @@ void TestAcceptance::characterPageIsEnriched() {
     QAction* knight = menuEntry(m_e2e.window->menuBar(), {u"Tarvoовцы"_s, u"Knight"_s});
     QVERIFY(knight);
     knight->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s) &&
                                  m_e2e.w2->Memo1().text().contains(u"Сила удара: 10-13"_s),
                              20000);
     QCOMPARE(m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s).size(), 1);
@@ -263,7 +263,7 @@ void TestAcceptance::battleChatAndLogRedirect() {
     // to the game's own analyser.
     m_e2e.window->settings().RB[2]->setChecked(true);
     const int since = m_e2e.world.lastSeq();
-    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/logs.pl?log=walk1"_s);
+    m_e2e.w2->WebB2().Navigate(u"http://www.tarvo.test/logs.pl?log=walk1"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->UrlEdit->text(),
                               u"http://www.tarvo.test/logs.pl?analiz=walk1"_s, 15000);
     QCOMPARE(m_e2e.requestsTo(since, m_e2e.hosts.main, u"/logs.pl"_s).size(), 2);

@@ -1,12 +1,12 @@
-#include "app/floatingpanel.h"
-#include "app/mainwindow.h"
-#include "app/settingspanel.h"
-#include "battle/battlechat.h"
+#include "app/form1.h"
+#include "app/w2window.h"
+#include "battle/battlechatpanel.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -162,15 +162,15 @@ void TestBattleSession::logLinkFollowsTheAnalyserSetting() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!m_e2e.requestsTo(since, host, path).isEmpty(), 15000);
     QCOMPARE(m_e2e.requestsTo(since, host, path).first().value(u"query"_s).toString(), query);
-    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().contains(host), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL().contains(host), 15000);
 }
 
 void TestBattleSession::logInW2GoesToTheGamesAnalyser() {
     m_e2e.window->settings().RB[2]->setChecked(true); // "Tarvo"
     const int since = m_e2e.world.lastSeq();
-    m_e2e.w2->WebB2()->Navigate(u"http://tarvo.test/logs.pl?log=b77"_s);
+    m_e2e.w2->WebB2().Navigate(u"http://tarvo.test/logs.pl?log=b77"_s);
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_e2e.w2->WebB2()->LocationURL() == u"http://www.tarvo.test/logs.pl?analiz=b77"_s, 15000);
+        m_e2e.w2->WebB2().LocationURL() == u"http://www.tarvo.test/logs.pl?analiz=b77"_s, 15000);
     QTest::qWait(300);
     const auto analysed = m_e2e.requestsTo(since, m_e2e.hosts.main, u"/logs.pl"_s);
     QCOMPARE(analysed.size(), 1);

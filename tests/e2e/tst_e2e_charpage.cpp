@@ -1,10 +1,11 @@
-#include "app/mainwindow.h"
+#include "app/form1.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
+#include "browser/webenginebrowser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
 #include "w2/characterpages.h"
-#include "w2/form2.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -63,12 +64,12 @@ bool TestCharacterPageSession::openFriend(const QString& name) {
             slot = s;
     if (!slot)
         return false;
-    QSignalSpy done(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
+    QSignalSpy done(&m_e2e.w2->WebB2(), &Browser::DocumentComplete);
     m_e2e.window->friends().on(slot)->trigger();
     // The game's page, then the copy from temp.htm.
     return QTest::qWaitFor(
         [&] {
-            return done.size() >= 2 && m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+            return done.size() >= 2 && m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s) &&
                    m_e2e.w2->FollowAddress() && m_e2e.w2->Memo1().text().contains(u"Сила удара:"_s);
         },
         20000);
@@ -108,7 +109,7 @@ void TestCharacterPageSession::friendsPageBecomesTheEnrichedCopy() {
 }
 
 void TestCharacterPageSession::copyCannotReadLocalFiles() {
-    QVERIFY(m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s));
+    QVERIFY(m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s));
     QFile secret(m_e2e.file(u"secret.txt"_s));
     QVERIFY(secret.open(QIODevice::WriteOnly));
     secret.write("secret");
@@ -119,7 +120,7 @@ void TestCharacterPageSession::copyCannotReadLocalFiles() {
         u"(function () { try { const x = new XMLHttpRequest(); x.open('GET', '%1', false);"
         u" x.send(); return x.responseText; } catch (e) { return 'blocked'; } })()"_s.arg(
             QUrl::fromLocalFile(secret.fileName()).toString());
-    m_e2e.w2->WebB2()->page()->runJavaScript(probe, [&](const QVariant& r) {
+    m_e2e.w2->engine().page()->runJavaScript(probe, [&](const QVariant& r) {
         read = r;
         done = true;
     });
@@ -127,7 +128,7 @@ void TestCharacterPageSession::copyCannotReadLocalFiles() {
     QVERIFY2(!read.toString().contains(u"secret"_s), qPrintable(read.toString()));
     // It still shows the game's pictures and style sheet.
     done = false;
-    m_e2e.w2->WebB2()->page()->runJavaScript(
+    m_e2e.w2->engine().page()->runJavaScript(
         u"(function () { const css = document.querySelector('link[rel=stylesheet]');"
         u" const pictures = Array.from(document.images);"
         u" return [!!css && css.sheet !== null, pictures.length,"

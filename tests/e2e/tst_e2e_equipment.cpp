@@ -1,6 +1,6 @@
 #include "actions/backpackpanel.h"
 #include "actions/takeoffpanel.h"
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"

@@ -1,17 +1,17 @@
 #include "actions/backpackpanel.h"
 #include "actions/mappanel.h"
-#include "app/floatingpanel.h"
-#include "app/mainwindow.h"
-#include "app/settingspanel.h"
-#include "battle/battlechat.h"
+#include "app/form1.h"
+#include "app/w2window.h"
+#include "battle/battlechatpanel.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
 #include "friends/friendslist.h"
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -81,7 +81,7 @@ void TestWorldGone::everyFeatureSurvivesTheLoss() {
     m_e2e.window->friends().on(1)->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->isVisible(), 5000);
     QTest::qWait(1500);
-    QVERIFY(!m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s));
+    QVERIFY(!m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s));
 
     // The window still answers the user.
     auto* settingsItem = m_e2e.window->findChild<QAction*>(u"N34"_s);

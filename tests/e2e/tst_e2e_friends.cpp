@@ -1,13 +1,13 @@
-#include "app/floatingpanel.h"
-#include "app/mainwindow.h"
-#include "app/settingspanel.h"
+#include "app/form1.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
 #include "info/infolinks.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -153,7 +153,7 @@ void TestFriendsSession::friendSavedInTheEditorOpensInW2() {
     m_e2e.window->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), m_e2e.window.get());
     const int since = m_e2e.world.lastSeq();
-    QSignalSpy done(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
+    QSignalSpy done(&m_e2e.w2->WebB2(), &Browser::DocumentComplete);
     w2Entry->trigger();
     QVERIFY(done.wait(15000));
     QVERIFY(m_e2e.w2->isVisible());
@@ -266,9 +266,9 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
         m_e2e.w2->XPButton5->click();
 
     const QString page = Hosts::base(m_e2e.hosts.main) + u"inf.pl?login=demo"_s;
-    Browser& from = fromMain ? m_e2e.window->WebB() : *m_e2e.w2->WebB2();
+    Browser& from = fromMain ? m_e2e.window->WebB() : m_e2e.w2->WebB2();
     QVERIFY(loadIn(from, page));
-    m_e2e.w2->WebB2()->Navigate(u"about:blank"_s);
+    m_e2e.w2->WebB2().Navigate(u"about:blank"_s);
     QTest::qWait(200);
     const QList<QWebEngineView*> before = ownWindows();
     const int since = m_e2e.world.lastSeq();
@@ -296,7 +296,7 @@ void TestFriendsSession::newWindowsLandInW2OrTheirOwn() {
                 v->close();
             }
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().contains(u"/forum/"_s), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL().contains(u"/forum/"_s), 15000);
         QVERIFY(m_e2e.w2->isVisible());
         QCOMPARE(ownWindows().size(), before.size());
     }
@@ -315,7 +315,7 @@ void TestFriendsSession::searchWithAnEmptyName() {
     QCOMPARE(m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s).first().value(u"query"_s),
              u"login="_s);
     // The card is shown in its enriched copy; the field keeps the game's address.
-    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s), 15000);
     QVERIFY2(m_e2e.w2->UrlEdit->text().endsWith(u"inf.pl?login="_s),
              qPrintable(m_e2e.w2->UrlEdit->text()));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"private [] "_s);

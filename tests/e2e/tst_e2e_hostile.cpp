@@ -1,12 +1,12 @@
 #include "actions/backpackpanel.h"
-#include "app/mainwindow.h"
-#include "battle/battlechat.h"
+#include "app/form1.h"
+#include "app/w2window.h"
+#include "battle/battlechatpanel.h"
 #include "browser/webenginebrowser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -188,7 +188,7 @@ void TestHostile::alertLoopCanBeSilenced() {
     auto driver = std::make_unique<DialogDriver>();
     const int since = m_e2e.world.lastSeq();
     m_probe.start();
-    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+    m_e2e.w2->WebB2().Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/report"_s).size(), 1, 20000);
     // One box plainly, the second offers silence; once ticked, the rest return at once.
     QCOMPARE(driver->shown, 2);
@@ -201,7 +201,7 @@ void TestHostile::alertLoopCanBeSilenced() {
     // The same page loaded again is a new document: its boxes show again.
     DialogDriver again;
     const int since2 = m_e2e.world.lastSeq();
-    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+    m_e2e.w2->WebB2().Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since2, u"/hostile/report"_s).size(), 1, 20000);
     QCOMPARE(again.shown, 2);
 }
@@ -224,20 +224,20 @@ void TestHostile::windowLoopInSelfModeLeavesNothingBehind() {
     QCOMPARE(m_e2e.w2->XPButton5->text(), u"Self"_s);
     const int since = m_e2e.world.lastSeq();
     m_probe.start();
-    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows?n=60"_s);
+    m_e2e.w2->WebB2().Navigate(u"http://www.tarvo.test/hostile/windows?n=60"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/report"_s).size(), 1, 20000);
     QTest::qWait(1000);
-    QVERIFY(m_e2e.w2->WebB2()->findChildren<QWebEnginePage*>().size() <= 21);
+    QVERIFY(m_e2e.w2->engine().findChildren<QWebEnginePage*>().size() <= 21);
 
     // The player leaves the page: nothing it opened goes on.
-    QSignalSpy left(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
-    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/elsewhere"_s);
+    QSignalSpy left(&m_e2e.w2->WebB2(), &Browser::DocumentComplete);
+    m_e2e.w2->WebB2().Navigate(u"http://www.tarvo.test/hostile/elsewhere"_s);
     QVERIFY(left.wait(20000));
     QTest::qWait(500);
     const int after = m_e2e.world.lastSeq();
     QTest::qWait(1500);
     QCOMPARE(requestsTo(after, u"/hostile/beacon"_s).size(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->findChildren<QWebEnginePage*>().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->engine().findChildren<QWebEnginePage*>().size(), 1, 5000);
     // The page asked for 60; it got 20 at most, and the refusals are one log line.
     QCOMPARE(logText().count(u"больше 20 окон"_s), 1);
     QVERIFY2(m_probe.longestGapMs() < 250, qPrintable(QString::number(m_probe.longestGapMs())));
@@ -248,7 +248,7 @@ void TestHostile::windowLoopLetThroughIsCapped() {
     QTest::mouseClick(m_e2e.w2->XPButton5, Qt::LeftButton);
     QCOMPARE(m_e2e.w2->XPButton5->text(), u"New"_s);
     const int since = m_e2e.world.lastSeq();
-    m_e2e.w2->WebB2()->Navigate(u"http://www.tarvo.test/hostile/windows?n=30"_s);
+    m_e2e.w2->WebB2().Navigate(u"http://www.tarvo.test/hostile/windows?n=30"_s);
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(since, u"/hostile/report"_s).size(), 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(logText().count(u"больше 20 окон"_s), linesBefore + 1, 10000);
     QTest::qWait(1000);
@@ -360,7 +360,7 @@ void TestHostile::missingFrameOpensW2() {
     m_probe.start();
     QTest::mouseClick(m_e2e.window->findChild<QLabel*>(u"XPLabel1"_s), Qt::LeftButton);
     // Resolved against the page, as the browser resolves a new window's address.
-    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL(),
                               u"http://www.tarvo.test/hostile/battle.pl"_s, 15000);
     QVERIFY(m_e2e.w2->isVisible());
     QCOMPARE(requestsTo(since, u"/battle.pl"_s).size(), 1);
@@ -379,10 +379,10 @@ void TestHostile::killedRendererIsReloadedOnce_data() {
 void TestHostile::killedRendererIsReloadedOnce() {
     QFETCH(QString, name);
     QFETCH(QString, address);
-    WebEngineBrowser* browser = name == u"WebB"_s ? &webB() : m_e2e.w2->WebB2();
+    WebEngineBrowser* browser = name == u"WebB"_s ? &webB() : &m_e2e.w2->engine();
     // A window W2 took over from the main browser shares its page process; a page of another
     // site in the other browser gives each its own, so that only one dies here.
-    WebEngineBrowser* other = browser == &webB() ? m_e2e.w2->WebB2() : &webB();
+    WebEngineBrowser* other = browser == &webB() ? &m_e2e.w2->engine() : &webB();
     for (const auto& [b, a] :
          {std::pair{other, other == &webB() ? u"http://www.tarvo.test/hostile/elsewhere"_s
                                             : u"http://forum.gamehub.test/hostile/x"_s},

@@ -1,10 +1,10 @@
 #include "actions/backpackpanel.h"
-#include "app/mainwindow.h"
+#include "app/form1.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "w2/characterpages.h"
-#include "w2/form2.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -136,7 +136,7 @@ void TestHostilePages::w2ReadsOrRefusesThePage() {
     const QString address = u"http://www.tarvo.test/"_s + path;
     qint64 gap = 0;
     const bool read = loadAndWatch(
-        *m_e2e.w2->WebB2(), address,
+        m_e2e.w2->WebB2(), address,
         [&] {
             return parserFailures() > failures ||
                    m_e2e.w2->Memo1().text().contains(u"<TITLE>Бездна</TITLE>"_s);
@@ -144,7 +144,7 @@ void TestHostilePages::w2ReadsOrRefusesThePage() {
         &gap);
     QVERIFY(read);
     QCOMPARE(parserFailures(), failures + (refused ? 1 : 0));
-    QCOMPARE(m_e2e.w2->WebB2()->LocationURL(), address);
+    QCOMPARE(m_e2e.w2->WebB2().LocationURL(), address);
     if (!refused) {
         // Read whole: every stray end tag is gone, the nesting is there.
         const QString text = m_e2e.w2->Memo1().text();
@@ -175,10 +175,10 @@ void TestHostilePages::w2RewritesOrRefusesACharacterPage() {
         u"http://www.tarvo.test/hostile/big?mb=%1&kind=character"_s.arg(megabytes);
     qint64 gap = 0;
     const bool done = loadAndWatch(
-        *m_e2e.w2->WebB2(), address,
+        m_e2e.w2->WebB2(), address,
         [&] {
             return refused ? parserFailures() > failures
-                           : m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+                           : m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s) &&
                                  m_e2e.w2->FollowAddress() &&
                                  m_e2e.w2->Memo1().text().contains(u"Сила удара:"_s);
         },
@@ -188,7 +188,7 @@ void TestHostilePages::w2RewritesOrRefusesACharacterPage() {
     QCOMPARE(m_e2e.window->characterPages()->CharacterName(), refused ? QString() : u"Громила"_s);
     if (refused) {
         QCOMPARE(m_e2e.w2->Memo1().text(), QString());
-        QCOMPARE(m_e2e.w2->WebB2()->LocationURL(), address);
+        QCOMPARE(m_e2e.w2->WebB2().LocationURL(), address);
         QVERIFY(!QFile::exists(m_e2e.file(u"temp.htm"_s)));
     } else {
         QVERIFY(m_e2e.w2->Memo1().text().size() > megabytes * 1000000);

@@ -1,5 +1,5 @@
 #include "actions/phrasespanel.h"
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "browser/browser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"

@@ -1,13 +1,13 @@
-#include "app/mainwindow.h"
-#include "app/settingspanel.h"
-#include "battle/battlechat.h"
+#include "app/form1.h"
+#include "app/w2window.h"
+#include "battle/battlechatpanel.h"
 #include "browser/webenginebrowser.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
 #include "session/accounts.h"
+#include "settings/settingspanel.h"
 #include "w2/characterpages.h"
-#include "w2/form2.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -64,7 +64,7 @@ private slots:
     void addressFieldShowsCyrillic();
 
 private:
-    void openInW2(const QString& address) { m_e2e.w2->WebB2()->Navigate(address); }
+    void openInW2(const QString& address) { m_e2e.w2->WebB2().Navigate(address); }
     void typeAddress(const QString& text) {
         m_e2e.w2->UrlEdit->clear();
         m_e2e.w2->UrlEdit->setFocus();
@@ -79,7 +79,7 @@ private:
     bool copyShown(int timeoutMs = 45000) {
         return QTest::qWaitFor(
             [&] {
-                return m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s) &&
+                return m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s) &&
                        m_e2e.w2->FollowAddress() &&
                        m_e2e.w2->Memo1().text().contains(u"Сила удара:"_s);
             },
@@ -138,12 +138,12 @@ void TestW2Follows::sameAddressAgainCompletesANavigation() {
     const QString log = u"http://www.tarvo.test/logs.pl?log=777"_s;
     openInW2(log);
     QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->UrlEdit->text(), log, 15000);
-    QSignalSpy complete(m_e2e.w2->WebB2(), &Browser::NavigateComplete2);
+    QSignalSpy complete(&m_e2e.w2->WebB2(), &Browser::NavigateComplete2);
     // Each load: navigate complete first, then document complete.
     QString order;
     QObject guard;
-    connect(m_e2e.w2->WebB2(), &Browser::NavigateComplete2, &guard, [&order] { order += u'N'; });
-    connect(m_e2e.w2->WebB2(), &Browser::DocumentComplete, &guard, [&order] { order += u'D'; });
+    connect(&m_e2e.w2->WebB2(), &Browser::NavigateComplete2, &guard, [&order] { order += u'N'; });
+    connect(&m_e2e.w2->WebB2(), &Browser::DocumentComplete, &guard, [&order] { order += u'D'; });
     m_e2e.window->settings().RB[2]->setChecked(true); // "Tarvo"
     const int since = m_e2e.world.lastSeq();
     if (byButton)
@@ -161,7 +161,7 @@ void TestW2Follows::sameAddressAgainCompletesANavigation() {
 void TestW2Follows::lateCopyYieldsToANewerNavigation() {
     m_e2e.world.hold(u"orvix/foto/sirkn.htm"_s);
     m_e2e.world.hold(u"krallcity.tarvo.test/forum/"_s);
-    QSignalSpy complete(m_e2e.w2->WebB2(), &Browser::NavigateComplete2);
+    QSignalSpy complete(&m_e2e.w2->WebB2(), &Browser::NavigateComplete2);
     m_e2e.window->friends().on(1)->trigger(); // Knight
     QTRY_COMPARE_WITH_TIMEOUT(m_e2e.world.held(), 1, 20000);
     typeAddress(kForum);
@@ -175,9 +175,9 @@ void TestW2Follows::lateCopyYieldsToANewerNavigation() {
     // Time for a copy to start loading, were one still coming.
     QTest::qWait(1500);
     m_e2e.world.release(u"krallcity.tarvo.test/forum/"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL(), kForum, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL(), kForum, 15000);
     QTest::qWait(1000);
-    QCOMPARE(m_e2e.w2->WebB2()->LocationURL(), kForum);
+    QCOMPARE(m_e2e.w2->WebB2().LocationURL(), kForum);
     QCOMPARE(m_e2e.w2->UrlEdit->text(), kForum);
     for (const auto& args : complete)
         QVERIFY2(!args.value(0).toString().startsWith(u"file:"_s),
@@ -199,7 +199,7 @@ void TestW2Follows::secondCharacterPageGetsItsOwnCopyAndPhoto() {
         });
     };
     QTRY_VERIFY_WITH_TIMEOUT(knightAsked(), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL(), kKnight, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL(), kKnight, 15000);
     QTest::qWait(1000); // Knight's page is read while the list is still held
     m_e2e.world.release(u"orvix/foto/all2.htm"_s);
     QVERIFY(copyShown());
@@ -226,12 +226,12 @@ void TestW2Follows::historyReturnsToTheCopies() {
     for (int round = 0; round < 2; ++round) {
         const int since = m_e2e.world.lastSeq();
         QTest::mouseClick(m_e2e.w2->XPButton1, Qt::LeftButton); // "<"
-        QVERIFY2(copyShown(), qPrintable(m_e2e.w2->WebB2()->LocationURL()));
+        QVERIFY2(copyShown(), qPrintable(m_e2e.w2->WebB2().LocationURL()));
         QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->UrlEdit->text(), kKnight, 15000);
         QVERIFY(m_e2e.w2->Memo1().text().contains(u"Информация о Knight"_s));
         QVERIFY(!m_e2e.requestsTo(since, m_e2e.hosts.main, u"/inf.pl"_s, u"GET"_s).isEmpty());
         QTest::mouseClick(m_e2e.w2->XPButton3, Qt::LeftButton); // ">"
-        QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL(), kForum, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL(), kForum, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->UrlEdit->text(), kForum, 15000);
     }
     QVERIFY(m_e2e.window->log().lines().filter(u"Ошибка - Go"_s).isEmpty());
@@ -244,7 +244,7 @@ void TestW2Follows::formPostedIntoANewWindowArrivesWhole() {
                              15000);
     const int since = m_e2e.world.lastSeq();
     runScript(mainPage(), u"document.getElementById('go').click(); true"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL(),
                               u"http://www.tarvo.test/w2post.pl"_s, 15000);
     const auto posts = m_e2e.requestsTo(since, m_e2e.hosts.main, u"/w2post.pl"_s, u"POST"_s);
     QCOMPARE(posts.size(), 1);
@@ -286,7 +286,7 @@ void TestW2Follows::typedAndReloadedAddressesComeFromTheServer() {
     typeAddress(kForum);
     QTRY_COMPARE_WITH_TIMEOUT(
         m_e2e.requestsTo(since, m_e2e.hosts.krall, u"/forum/"_s, u"GET"_s).size(), 1, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL(), kForum, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL(), kForum, 15000);
     since = m_e2e.world.lastSeq();
     QTest::mouseClick(m_e2e.w2->XPButton2, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(

@@ -1,8 +1,8 @@
-#include "browser/fakebrowser.h"
 #include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "core/diagnosticlog.h"
+#include "fakebrowser.h"
 #include "session/accounts.h"
 #include "session/gamenavigation.h"
 

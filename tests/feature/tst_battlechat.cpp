@@ -1,7 +1,7 @@
 #include "actions/chat.h"
-#include "app/httpclient.h"
-#include "battle/battlechat.h"
-#include "browser/fakebrowser.h"
+#include "battle/battlechatpanel.h"
+#include "fakebrowser.h"
+#include "net/networkhttpclient.h"
 #include "session/gamenavigation.h"
 
 #include "core/cp1251.h"
@@ -31,7 +31,7 @@ struct Panel {
     GameNavigation nav{webB, hosts};
     Chat chat{webChat, nav};
     ConfigFixture cfg;
-    HttpClient http{nullptr};
+    NetworkHttpClient http;
     QWidget window;
     QStringList opened;
     BattleChatPanel panel{http,

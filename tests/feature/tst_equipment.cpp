@@ -1,8 +1,8 @@
 #include "actions/backpackpanel.h"
 #include "actions/takeoffpanel.h"
-#include "browser/fakebrowser.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
+#include "fakebrowser.h"
 #include "session/gamenavigation.h"
 
 #include "accessiblename.h"

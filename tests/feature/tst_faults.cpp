@@ -1,9 +1,9 @@
-#include "app/mainwindow.h"
-#include "app/settingspanel.h"
+#include "app/form1.h"
 #include "core/configlayout.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "core/diagnosticlog.h"
+#include "settings/settingspanel.h"
 
 #include "enginetestmain.h"
 #include "recordingalerts.h"

@@ -1,9 +1,9 @@
-#include "app/mainwindow.h"
+#include "app/form1.h"
+#include "app/w2window.h"
 #include "core/configlayout.h"
 #include "core/configlist.h"
 #include "friends/friendslist.h"
 #include "info/infolinks.h"
-#include "w2/form2.h"
 
 #include "accessiblename.h"
 #include "enginetestmain.h"
@@ -55,8 +55,8 @@ QList<int> visibleFriendItems(const TForm2& w2) {
 }
 
 bool load(TForm2& w2, const QString& address) {
-    QSignalSpy done(w2.WebB2(), &Browser::DocumentComplete);
-    w2.WebB2()->Navigate(address);
+    QSignalSpy done(&w2.WebB2(), &Browser::DocumentComplete);
+    w2.WebB2().Navigate(address);
     return done.wait(10000);
 }
 
@@ -66,7 +66,7 @@ struct Windows {
     RecordingAlerts alerts;
     Hosts hosts;
     TForm1 main{profile(), hosts, &alerts};
-    TForm2 w2{profile()};
+    W2Window w2{profile()};
     qsizetype startUpLines = 0; // a first run logs the missing config.ex
     Windows() {
         main.setSecondWindow(&w2);
@@ -164,7 +164,7 @@ void TestForm2::menusOfferTheMainWindowsActions() {
     // A W2 entry runs the main window's entry of the same number.
     w.main.configList().setLine(layout::friendLine(4), u"Вася"_s);
     w.main.friends().LoadFriends();
-    QSignalSpy started(w.w2.WebB2(), &Browser::BeforeNavigate2);
+    QSignalSpy started(&w.w2.WebB2(), &Browser::BeforeNavigate2);
     w.w2.friendItem(4)->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), u"private [Вася] "_s);
     QVERIFY(started.wait(5000));
@@ -210,7 +210,7 @@ void TestForm2::documentCompleteRemovesTempFileAndCaptures() {
     QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
     QCOMPARE(checked.first(), w.w2.Memo1().text());
     QVERIFY2(checked.first().contains(u"<P>hello</P>"_s), qPrintable(checked.first()));
-    QCOMPARE(w.w2.UrlEdit->text(), w.w2.WebB2()->LocationURL());
+    QCOMPARE(w.w2.UrlEdit->text(), w.w2.WebB2().LocationURL());
     QVERIFY(w.logged().isEmpty());
 
     // While a rewritten copy is loading, the field keeps the address it had.
@@ -238,27 +238,27 @@ void TestForm2::lockedTempFileIsLoggedAndCaptureGoesOn() {
 
 void TestForm2::addressFieldLoadsOnEnter() {
     Windows w;
-    QSignalSpy done(w.w2.WebB2(), &Browser::DocumentComplete);
+    QSignalSpy done(&w.w2.WebB2(), &Browser::DocumentComplete);
     w.w2.UrlEdit->setText(u"data:text/html,<p>typed"_s);
     QTest::keyClick(w.w2.UrlEdit, Qt::Key_Return);
     QVERIFY(done.wait(10000));
-    QVERIFY(w.w2.WebB2()->LocationURL().startsWith(u"data:text/html,"_s));
+    QVERIFY(w.w2.WebB2().LocationURL().startsWith(u"data:text/html,"_s));
     // "Обновить" loads the field's address anew.
     w.w2.UrlEdit->setText(u"data:text/html,<p>again"_s);
     w.w2.XPButton2->click();
     QVERIFY(done.wait(10000));
-    QVERIFY(w.w2.WebB2()->LocationURL().contains(u"again"_s));
+    QVERIFY(w.w2.WebB2().LocationURL().contains(u"again"_s));
 }
 
 void TestForm2::copyWithoutARuleIsNotRewrittenAgain() {
     // Nothing can be reached, and nothing needs to be.
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, 1));
     Windows w;
-    QSignalSpy done(w.w2.WebB2(), &Browser::DocumentComplete);
+    QSignalSpy done(&w.w2.WebB2(), &Browser::DocumentComplete);
     // Addresses go out in Windows-1251, so the page says so.
-    w.w2.WebB2()->Navigate(
+    w.w2.WebB2().Navigate(
         u"data:text/html;charset=windows-1251,<title>Информация о Zed</title><p>no rule"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(w.w2.WebB2()->LocationURL().startsWith(u"file:"_s), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.w2.WebB2().LocationURL().startsWith(u"file:"_s), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(w.w2.FollowAddress(), 5000);
     QTest::qWait(1500);

@@ -1,9 +1,9 @@
-#include "app/settingspanel.h"
-#include "browser/fakebrowser.h"
+#include "fakebrowser.h"
 #include "core/configlayout.h"
 #include "friends/friendslist.h"
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
 #include "session/gamenavigation.h"
+#include "settings/settingspanel.h"
 
 #include "accessiblename.h"
 #include "configfixture.h"
@@ -39,13 +39,18 @@ struct Friends {
         &window};
     SettingsPanel settings{&window};
     ClickLabel label7{QStringLiteral("XPLabel7"), QStringLiteral("Знакомых OnLine -"), &window};
-    FriendsOnline online{webOnC, cfg.log, list, kMakers, settings, label7};
+    FriendsOnline online{webOnC, cfg.log, list, kMakers, label7};
 
     explicit Friends(std::initializer_list<std::pair<int, QString>> names = {}) {
         webB.location = QStringLiteral("http://krallcity.tarvo.test/main.pl");
         for (const auto& [slot, name] : names)
             cfg.config.setLine(layout::friendLine(slot), name);
         list.LoadFriends();
+        // As the main window wires them: the monitor follows the settings' values.
+        QObject::connect(&settings, &SettingsPanel::periodicCheckToggled, &online,
+                         &FriendsOnline::setPeriodicCheck);
+        QObject::connect(&settings, &SettingsPanel::intervalMinutesChanged, &online,
+                         &FriendsOnline::setIntervalMinutes);
         window.resize(602, 500);
         window.show();
     }
@@ -336,7 +341,7 @@ void TestFriends::timerTicksSendRequests() {
     f.settings.XPCheckBox1->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo(kMakers) >= 4, 5000);
     // Minutes set to 0 while it runs: one more tick sends, then it stops.
-    f.settings.XPLabel10->setText(u"0"_qs);
+    f.settings.setIntervalCaption(u"0"_qs);
     const int before = f.requestsTo(kMakers);
     QTRY_VERIFY_WITH_TIMEOUT(!f.online.TimerOnChar().isActive(), 5000);
     QTest::qWait(150);

@@ -1,4 +1,4 @@
-#include "browser/fakebrowser.h"
+#include "fakebrowser.h"
 #include "session/gamenavigation.h"
 
 #include <QTest>

@@ -1,16 +1,16 @@
 #include "actions/mappanel.h"
 #include "actions/phrasespanel.h"
-#include "app/floatingpanel.h"
-#include "app/httpclient.h"
-#include "app/mainwindow.h"
-#include "app/settingspanel.h"
+#include "app/form1.h"
+#include "app/w2window.h"
 #include "core/configlayout.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
+#include "net/networkhttpclient.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "accessiblename.h"
 #include "enginetestmain.h"
@@ -311,9 +311,9 @@ void TestMainWindow::newWindowsGoToW2UnlessSwitchedOff() {
     RecordingAlerts alerts;
     TForm1 window(profile(), m_hosts, &alerts);
     QCOMPARE(window.WebBNewWindow2(), nullptr); // no W2 yet
-    TForm2 w2(profile());
+    W2Window w2(profile());
     window.setSecondWindow(&w2);
-    QCOMPARE(window.WebBNewWindow2(), static_cast<Browser*>(w2.WebB2()));
+    QCOMPARE(window.WebBNewWindow2(), &w2.WebB2());
     window.settings().Check2->setChecked(true);
     QCOMPARE(window.WebBNewWindow2(), nullptr);
 }
@@ -338,7 +338,7 @@ void TestMainWindow::escBringsW2ForwardWhileSwitchedOn() {
     TempWorkDir dir;
     RecordingAlerts alerts;
     TForm1 window(profile(), m_hosts, &alerts);
-    TForm2 w2(profile());
+    W2Window w2(profile());
     window.setSecondWindow(&w2);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -499,10 +499,10 @@ void TestMainWindow::menuBarLabelsOpenTheirPanels() {
     QVERIFY(!panel(u"PanelAutor"_s)->isVisible());
 
     // The site link hides the panel and brings W2 forward with the makers' site.
-    TForm2 w2(profile());
+    W2Window w2(profile());
     window.setSecondWindow(&w2);
     about->trigger();
-    QSignalSpy w2Loads(w2.WebB2(), &Browser::BeforeNavigate2);
+    QSignalSpy w2Loads(&w2.WebB2(), &Browser::BeforeNavigate2);
     QTest::mouseClick(label(u"StaticText57"_s), Qt::LeftButton);
     QVERIFY(!panel(u"PanelAutor"_s)->isVisible());
     QVERIFY(w2.isVisible());

@@ -1,5 +1,5 @@
 #include "actions/minimap.h"
-#include "browser/fakebrowser.h"
+#include "fakebrowser.h"
 #include "session/gamenavigation.h"
 
 #include <QRegularExpression>

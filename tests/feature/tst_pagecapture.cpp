@@ -1,6 +1,6 @@
-#include "browser/fakebrowser.h"
 #include "browser/webenginebrowser.h"
 #include "core/diagnosticlog.h"
+#include "fakebrowser.h"
 #include "session/pagecapture.h"
 
 #include "enginetestmain.h"

@@ -1,5 +1,5 @@
 #include "actions/phrasespanel.h"
-#include "browser/fakebrowser.h"
+#include "fakebrowser.h"
 #include "core/configlayout.h"
 #include "session/gamenavigation.h"
 

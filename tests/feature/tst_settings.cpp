@@ -1,6 +1,6 @@
-#include "app/settingspanel.h"
 #include "configfixture.h"
 #include "core/configlayout.h"
+#include "settings/settingspanel.h"
 #include "tempworkdir.h"
 
 #include <QFile>

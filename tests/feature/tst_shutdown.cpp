@@ -1,8 +1,8 @@
-#include "app/mainwindow.h"
+#include "app/form1.h"
+#include "app/w2window.h"
 #include "core/configlayout.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
-#include "w2/form2.h"
 
 #include "enginetestmain.h"
 #include "mounts.h"
@@ -68,7 +68,7 @@ void TestShutdown::closeOnAReadOnlyFolder() {
     // As the program entry builds it.
     RecordingAlerts alerts;
     auto* window = new TForm1(QWebEngineProfile::defaultProfile(), m_hosts, &alerts);
-    auto* w2 = new TForm2(QWebEngineProfile::defaultProfile());
+    auto* w2 = new W2Window(QWebEngineProfile::defaultProfile());
     window->setSecondWindow(w2);
     window->show();
     w2->show(); // open beside it, as W2 often is; it only hides when closed

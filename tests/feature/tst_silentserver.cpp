@@ -1,9 +1,9 @@
 #include "actions/takeoffpanel.h"
-#include "app/mainwindow.h"
-#include "battle/battlechat.h"
+#include "app/form1.h"
+#include "app/w2window.h"
+#include "battle/battlechatpanel.h"
 #include "browser/browser.h"
 #include "w2/characterpages.h"
-#include "w2/form2.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -136,26 +136,26 @@ void TestSilentServer::battleChatGivesUp() {
 
 void TestSilentServer::leavingBeforeTheCopyLetsTheAddressFollow() {
     // The copy waits for the photo list, which never comes; the user goes elsewhere meanwhile.
-    QSignalSpy done(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
-    m_e2e.w2->WebB2()->Navigate(
+    QSignalSpy done(&m_e2e.w2->WebB2(), &Browser::DocumentComplete);
+    m_e2e.w2->WebB2().Navigate(
         u"data:text/html;charset=windows-1251,<title>Информация о Ann</title><hr><p>card"_s);
     QVERIFY(done.wait(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!m_e2e.w2->FollowAddress(), 2000);
     const QString elsewhere = u"data:text/html,<p>elsewhere"_s;
-    m_e2e.w2->WebB2()->Navigate(elsewhere);
+    m_e2e.w2->WebB2().Navigate(elsewhere);
     QVERIFY(done.wait(5000));
     QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->FollowAddress(), kTimeoutMs + 3000);
-    QCOMPARE(m_e2e.w2->UrlEdit->text(), m_e2e.w2->WebB2()->LocationURL());
+    QCOMPARE(m_e2e.w2->UrlEdit->text(), m_e2e.w2->WebB2().LocationURL());
     QVERIFY(m_e2e.w2->UrlEdit->text().contains(u"elsewhere"_s));
-    QVERIFY(!m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s));
+    QVERIFY(!m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s));
 }
 
 void TestSilentServer::characterCopyGoesAheadWithoutPhotos() {
-    QSignalSpy done(m_e2e.w2->WebB2(), &Browser::DocumentComplete);
-    m_e2e.w2->WebB2()->Navigate(
+    QSignalSpy done(&m_e2e.w2->WebB2(), &Browser::DocumentComplete);
+    m_e2e.w2->WebB2().Navigate(
         u"data:text/html;charset=windows-1251,<title>Информация о Zed</title><hr><p>card"_s);
     // The photo list never comes; the copy is made without it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2()->LocationURL().startsWith(u"file:"_s),
+    QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL().startsWith(u"file:"_s),
                              kTimeoutMs + 5000);
     QTRY_VERIFY_WITH_TIMEOUT(m_e2e.w2->Memo1().text().contains(u"Сила удара: 0-0"_s), 5000);
     QCOMPARE(m_e2e.window->log().lines().filter(u" Orvix-Avatar - не доступно"_s).size(), 1);

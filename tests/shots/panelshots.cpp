@@ -2,17 +2,17 @@
 // layout and captions can be looked at. Not a test: it asserts nothing.
 #include "actions/mappanel.h"
 #include "actions/phrasespanel.h"
-#include "app/mainwindow.h"
+#include "app/form1.h"
 #include "app/options.h"
-#include "app/settingspanel.h"
-#include "battle/battlechat.h"
+#include "app/w2window.h"
+#include "battle/battlechatpanel.h"
 #include "core/configstore.h"
 #include "core/cp1251.h"
 #include "friends/friendslist.h"
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
 #include "info/infolinks.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
+#include "settings/settingspanel.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"
@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
 
     e2e.buildWindows({.messageBoxes = true});
     TForm1& window = *e2e.window;
-    TForm2& w2 = *e2e.w2;
+    W2Window& w2 = *e2e.w2;
     if (!QTest::qWaitForWindowExposed(&window))
         std::fprintf(stderr, "the main window was never shown\n");
     {
@@ -237,7 +237,7 @@ int main(int argc, char* argv[]) {
             box->accept();
         });
         driver.start();
-        w2.WebB2()->Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
+        w2.WebB2().Navigate(u"http://www.tarvo.test/hostile/alerts"_s);
         for (int i = 0; i < 100 && !dialogSaved; ++i)
             settle(100);
         allSaved &= dialogSaved;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/mainwindow.h"
+#include "app/form1.h"
+#include "app/w2window.h"
 #include "browser/browser.h"
 #include "core/configlayout.h"
 #include "core/configlist.h"
@@ -8,7 +9,6 @@
 #include "core/cp1251.h"
 #include "core/hosts.h"
 #include "session/accounts.h"
-#include "w2/form2.h"
 
 #include "recordingalerts.h"
 #include "worldprocess.h"
@@ -108,7 +108,7 @@ public:
         window =
             std::make_unique<orvix::TForm1>(profile, hosts, how.messageBoxes ? nullptr : &alerts);
         if (how.secondWindow) {
-            w2 = std::make_unique<orvix::TForm2>(profile);
+            w2 = std::make_unique<orvix::W2Window>(profile);
             window->setSecondWindow(w2.get());
         }
         window->show();
@@ -157,7 +157,7 @@ public:
     orvix::Hosts hosts;
     RecordingAlerts alerts;
     std::unique_ptr<orvix::TForm1> window;
-    std::unique_ptr<orvix::TForm2> w2;
+    std::unique_ptr<orvix::W2Window> w2;
 
 private:
     std::unique_ptr<QWebEngineProfile> m_profile;

@@ -1,4 +1,4 @@
-#include "core/friendsonline.h"
+#include "core/onlinecheck.h"
 #include "core/requests.h"
 
 #include <QTest>

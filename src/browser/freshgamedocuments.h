@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef ORVIX_FEATURE_LAYER
+#error "an adapter belongs to the composition layer: a feature uses the port it implements"
+#endif
+
 #include <QStringList>
 #include <QWebEngineUrlRequestInterceptor>
 

@@ -16,23 +16,26 @@ class Browser;
 class ClickLabel;
 class DiagnosticLog;
 class FriendsList;
-class SettingsPanel;
 
 // Asks the makers' service which friends are in the game: on demand, and every N minutes while
-// the settings panel's box is checked. The answer is read out of WebOnC when it is in.
+// the periodic check is on. The answer is read out of WebOnC when it is in.
 class FriendsOnline final : public QObject {
     Q_OBJECT
 public:
     FriendsOnline(Browser& webOnC, DiagnosticLog& log, const FriendsList& friends,
-                  QString makersBase, SettingsPanel& settings, ClickLabel& label7,
-                  QObject* parent = nullptr);
+                  QString makersBase, ClickLabel& label7, QObject* parent = nullptr);
 
     void CheckFriendsOnline();
     void ReadFriendsOnline();
     void HideEmptyOnlineItems();
     // Empties the thirty items, as at start-up.
     void ClearOnlineItems();
-    // The check-box rule: arm the timer with the minutes shown and check, or stop.
+    // The periodic check switched on or off, with the minutes between checks then: runs the
+    // check-box rule.
+    void setPeriodicCheck(bool on, int minutes);
+    // New minutes between checks; they apply from the next tick or switch.
+    void setIntervalMinutes(int minutes) { m_minutes = minutes; }
+    // The check-box rule: arm the timer with the minutes and check, or stop.
     void XPCheckBox1Click();
 
     QMenu& PopOn() { return *m_popOn; }
@@ -52,8 +55,9 @@ private:
     DiagnosticLog& m_log;
     const FriendsList& m_friends;
     QString m_makersBase;
-    SettingsPanel& m_settings;
     ClickLabel& m_label7;
+    bool m_periodic = false;
+    int m_minutes = 0;
     QMenu* m_popOn;
     QMenu* m_popOnRefer;
     std::array<QAction*, 30> m_items{};

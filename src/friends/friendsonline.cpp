@@ -1,12 +1,11 @@
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
 
-#include "app/floatingpanel.h"
-#include "app/settingspanel.h"
 #include "browser/browser.h"
-#include "core/friendsonline.h"
 #include "core/gameaddress.h"
 #include "core/requests.h"
+#include "core/onlinecheck.h"
 #include "friends/friendslist.h"
+#include "widgets/floatingpanel.h"
 
 #include <QAction>
 #include <QCursor>
@@ -34,11 +33,10 @@ QString itemObjectName(int slot) {
 } // namespace
 
 FriendsOnline::FriendsOnline(Browser& webOnC, DiagnosticLog& log, const FriendsList& friends,
-                             QString makersBase, SettingsPanel& settings, ClickLabel& label7,
-                             QObject* parent)
+                             QString makersBase, ClickLabel& label7, QObject* parent)
     : QObject(parent), m_webOnC(webOnC), m_log(log), m_friends(friends),
-      m_makersBase(std::move(makersBase)), m_settings(settings), m_label7(label7),
-      m_popOn(new QMenu(&label7)), m_popOnRefer(new QMenu(&label7)) {
+      m_makersBase(std::move(makersBase)), m_label7(label7), m_popOn(new QMenu(&label7)),
+      m_popOnRefer(new QMenu(&label7)) {
     m_popOn->setObjectName(u"PopOn"_s);
     for (int slot = 1; slot <= kFriendSlots; ++slot) {
         QAction* action = m_popOn->addAction(QString());
@@ -60,8 +58,6 @@ FriendsOnline::FriendsOnline(Browser& webOnC, DiagnosticLog& log, const FriendsL
 
     m_timer.setObjectName(u"TimerOnChar"_s);
     connect(&m_timer, &QTimer::timeout, this, &FriendsOnline::XPCheckBox1Click);
-    // Checking the box from the program runs the rule too; start-up relies on it.
-    connect(m_settings.XPCheckBox1, &QCheckBox::toggled, this, &FriendsOnline::XPCheckBox1Click);
     connect(&m_webOnC, &Browser::DownloadComplete, this, &FriendsOnline::ReadFriendsOnline);
 }
 
@@ -113,14 +109,18 @@ void FriendsOnline::HideEmptyOnlineItems() {
         item(slot)->setVisible(!itemName(slot).isEmpty());
 }
 
+void FriendsOnline::setPeriodicCheck(bool on, int minutes) {
+    m_periodic = on;
+    m_minutes = minutes;
+    XPCheckBox1Click();
+}
+
 void FriendsOnline::XPCheckBox1Click() {
-    if (!m_settings.XPCheckBox1->isChecked()) {
+    if (!m_periodic) {
         m_timer.stop();
         return;
     }
-    // Only whole minutes from 0 to 59 arm the timer; anything else counts as 0, never.
-    const int interval =
-        CheckIntervalMinutes(m_settings.XPLabel10->text()).value_or(0) * m_msPerMinute;
+    const int interval = m_minutes * m_msPerMinute;
     if (interval <= 0) {
         // A zero interval would fire without pause; it means "never".
         m_timer.stop();

@@ -1,4 +1,4 @@
-#include "app/mainwindow.h"
+#include "app/form1.h"
 
 #include "actions/backpackpanel.h"
 #include "actions/mappanel.h"
@@ -6,26 +6,28 @@
 #include "actions/takeoffpanel.h"
 #include "app/aboutpanel.h"
 #include "app/autorizepanel.h"
+#include "app/enginecookies.h"
 #include "app/esckey.h"
-#include "app/floatingpanel.h"
-#include "app/httpclient.h"
-#include "app/settingspanel.h"
-#include "battle/battlechat.h"
-#include "browser/freshdocuments.h"
+#include "battle/battlechatpanel.h"
+#include "browser/freshgamedocuments.h"
 #include "browser/webenginebrowser.h"
 #include "core/configlayout.h"
-#include "core/friendsonline.h"
 #include "core/gameaddress.h"
+#include "core/onlinecheck.h"
 #include "core/ownerfile.h"
 #include "core/programdir.h"
 #include "core/requests.h"
 #include "friends/friendslist.h"
-#include "friends/onlinemonitor.h"
+#include "friends/friendsonline.h"
 #include "info/infolinks.h"
+#include "net/networkhttpclient.h"
 #include "session/accounts.h"
+#include "settings/settingspanel.h"
+#include "w2/battlelogredirect.h"
 #include "w2/characterpages.h"
 #include "w2/form2.h"
 #include "widgets/style.h"
+#include "widgets/floatingpanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,13 +52,15 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
       m_webChat(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
       m_webOnC(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
       m_webRuk(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
-      m_nav(*m_webB, hosts), m_http(new HttpClient(profile, this)), m_chat(*m_webChat, m_nav) {
+      m_nav(*m_webB, hosts), m_http(new NetworkHttpClient(this)), m_chat(*m_webChat, m_nav) {
     setObjectName(u"Form1"_s);
     setWindowTitle(style::kWindowTitle.toString());
     m_webChat->setObjectName(u"WebChat"_s);
     m_webOnC->setObjectName(u"WebOnC"_s);
     m_webRuk->setObjectName(u"WebRuk"_s);
     m_http->setObjectName(u"HTTP"_s);
+    if (profile)
+        MirrorEngineCookies(*profile, *m_http->manager().cookieJar(), m_http);
 
     QMenuBar* mm = menuBar();
     mm->setObjectName(u"MM"_s);
@@ -133,10 +137,13 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
         central);
     BuildMenuBar();
     m_online = new FriendsOnline(*m_webOnC, m_log, *m_friends, Hosts::base(m_hosts.makers),
-                                 *m_settings, *m_label7, this);
+                                 *m_label7, this);
+    connect(m_settings, &SettingsPanel::periodicCheckToggled, m_online,
+            &FriendsOnline::setPeriodicCheck);
+    connect(m_settings, &SettingsPanel::intervalMinutesChanged, m_online,
+            &FriendsOnline::setIntervalMinutes);
     connect(settingsItem, &QAction::triggered, m_settings, &FloatingPanel::Toggle);
-    connect(m_settings->XPButton45, &QPushButton::clicked, this,
-            [this] { reportFailure(m_settings->Save(m_config, m_store)); });
+    m_settings->SaveOnButton(m_config, m_store, [this](const Status& s) { reportFailure(s); });
 
     m_autorize = new AutorizePanel(central);
     m_accounts = std::make_unique<Accounts>(
@@ -211,7 +218,8 @@ void TForm1::setTimeouts(int ms) {
     for (WebEngineBrowser* b : {m_webB, m_webChat, m_webOnC, m_webRuk})
         b->setTimeout(ms);
     if (m_w2)
-        m_w2->WebB2()->setTimeout(ms);
+        if (auto* engine = qobject_cast<WebEngineBrowser*>(&m_w2->WebB2()))
+            engine->setTimeout(ms);
 }
 
 QWidget& TForm1::ToolBar1() {
@@ -233,36 +241,11 @@ void TForm1::FormCreate() {
     m_store.LoadConfiguration();
     LoadAccounts();
     m_friends->LoadFriends();
-    ApplySavedSettings();
+    m_settings->ApplySaved(m_config, m_log);
+    if (m_settings->checksFriendsOnline())
+        m_online->ReadFriendsOnline();
     m_online->ClearOnlineItems();
     m_online->HideEmptyOnlineItems();
-}
-
-void TForm1::ApplySavedSettings() {
-    const auto ok = [this](int line) { return m_config.line(line) == u"ok"_s; };
-    if (ok(layout::kNoSaveLoginLine))
-        m_settings->Check1->setChecked(true);
-    if (ok(layout::kNoW2Line))
-        m_settings->Check2->setChecked(true);
-    if (!m_config.line(layout::kOnlineMinutesLine).isEmpty()) {
-        if (CheckIntervalMinutes(m_config.line(layout::kOnlineMinutesLine)))
-            m_settings->XPLabel10->setText(m_config.line(layout::kOnlineMinutesLine));
-        else
-            m_log.LogError(u"Строка %1 config.ex - не число минут от 0 до 59; интервал 00"_s.arg(
-                layout::kOnlineMinutesLine));
-    }
-    if (ok(layout::kCheckOnlineLine)) {
-        // Runs the check-box rule: the timer is armed and a request goes out.
-        m_settings->XPCheckBox1->setChecked(true);
-        m_online->ReadFriendsOnline();
-    }
-    if (ok(layout::kEscForW2Line)) {
-        m_settings->Check3->setChecked(true);
-        m_timerEsc.start();
-    }
-    for (int i = 0; i < 4; ++i)
-        if (m_config.line(layout::kAnalyserLine) == QString::number(i + 1))
-            m_settings->RB[i]->setChecked(true);
 }
 
 void TForm1::ShowEntryPage() {
@@ -318,7 +301,7 @@ void TForm1::setSecondWindow(TForm2* w2) {
     if (!w2)
         return;
     w2->attach({&m_config, &m_log, m_info, m_friends});
-    connect(w2->WebB2(), &Browser::LogMessage, this, &TForm1::logBrowserMessage,
+    connect(&w2->WebB2(), &Browser::LogMessage, this, &TForm1::logBrowserMessage,
             Qt::UniqueConnection);
     delete m_characterPages;
     m_characterPages = new CharacterPages(*w2, *m_http, m_hosts, m_log, this);
@@ -326,12 +309,7 @@ void TForm1::setSecondWindow(TForm2* w2) {
                                                         const CharacterPageInfo& info) {
         pages->CheckCharacterPage(html, info);
     };
-    w2->RedirectBattleLog = [this, w2] {
-        const QString to = AnalyserAddress(FindBattleLog(w2->UrlEdit->text(), m_hosts),
-                                           CurrentAnalyser(), m_hosts);
-        if (!to.isEmpty())
-            w2->WebB2()->Navigate(to);
-    };
+    RedirectBattleLogs(*w2, m_hosts, [this] { return CurrentAnalyser(); });
     QRect frame(QPoint(), w2->size());
     frame.moveCenter(geometry().center());
     w2->move(frame.topLeft());
@@ -342,25 +320,20 @@ void TForm1::logBrowserMessage(const QString& message) {
 }
 
 Analyser TForm1::CurrentAnalyser() const {
-    // RB1 to RB4: SH, Velnar, Tarvo, none.
-    const Analyser byButton[4] = {Analyser::SH, Analyser::Velnar, Analyser::Tarvo, Analyser::Plain};
-    for (int i = 0; i < 4; ++i)
-        if (m_settings->RB[i]->isChecked())
-            return byButton[i];
-    return Analyser::None;
+    return m_settings->CurrentAnalyser();
 }
 
 void TForm1::OpenInW2(const QString& address) {
     if (!m_w2)
         return;
-    m_w2->WebB2()->Navigate(address);
+    m_w2->WebB2().Navigate(address);
     m_w2->BringForward();
 }
 
 void TForm1::OpenMakersSite() {
     if (!m_w2)
         return;
-    m_w2->WebB2()->Navigate(Hosts::base(m_hosts.makers));
+    m_w2->WebB2().Navigate(Hosts::base(m_hosts.makers));
     m_w2->BringForward();
 }
 
@@ -435,7 +408,7 @@ void TForm1::ToolBar1Resize() {
 Browser* TForm1::WebBNewWindow2() {
     if (m_settings->Check2->isChecked() || !m_w2)
         return nullptr;
-    return m_w2->WebB2();
+    return &m_w2->WebB2();
 }
 
 void TForm1::TimerEscTimer() {

@@ -1,4 +1,4 @@
-#include "browser/freshdocuments.h"
+#include "browser/freshgamedocuments.h"
 
 #include <QUrl>
 

@@ -1,7 +1,6 @@
-#include "battle/battlechat.h"
+#include "battle/battlechatpanel.h"
 
 #include "actions/chat.h"
-#include "app/httpclient.h"
 #include "browser/browser.h"
 #include "core/alerts.h"
 #include "core/battle.h"
@@ -9,6 +8,7 @@
 #include "core/diagnosticlog.h"
 #include "core/requests.h"
 #include "core/wire.h"
+#include "net/httpclient.h"
 #include "session/gamenavigation.h"
 #include "widgets/style.h"
 

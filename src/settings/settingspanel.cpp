@@ -1,9 +1,11 @@
-#include "app/settingspanel.h"
+#include "settings/settingspanel.h"
 
 #include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
 #include "widgets/style.h"
+#include "core/diagnosticlog.h"
+#include "core/onlinecheck.h"
 
 namespace orvix {
 
@@ -52,6 +54,9 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     XPLabel11->setGeometry(157, 16, 8, 17);
     auto* unit = new QLabel(u"мин."_s, friends);
     unit->setGeometry(166, 16, 26, 17);
+    // Checking the box from the program counts too; start-up relies on it.
+    connect(XPCheckBox1, &QCheckBox::toggled, this,
+            [this](bool on) { emit periodicCheckToggled(on, intervalMinutes()); });
     connect(XPLabel9, &ClickLabel::clicked, this, [this] { stepMinutes(-1); });
     connect(XPLabel11, &ClickLabel::clicked, this, [this] { stepMinutes(+1); });
 
@@ -71,7 +76,55 @@ SettingsPanel::SettingsPanel(QWidget* parent)
 void SettingsPanel::stepMinutes(int by) {
     // A caption that is no number counts as 0, so the arrows always lead back to a valid one.
     const int minutes = XPLabel10->text().toInt();
-    XPLabel10->setText(QString::number(qBound(0, minutes + by, kMaxMinutes)));
+    setIntervalCaption(QString::number(qBound(0, minutes + by, kMaxMinutes)));
+}
+
+int SettingsPanel::intervalMinutes() const {
+    return CheckIntervalMinutes(XPLabel10->text()).value_or(0);
+}
+
+void SettingsPanel::setIntervalCaption(const QString& minutes) {
+    XPLabel10->setText(minutes);
+    emit intervalMinutesChanged(intervalMinutes());
+}
+
+void SettingsPanel::SaveOnButton(ConfigList& config, ConfigStore& store,
+                                 std::function<void(const Status&)> report) {
+    disconnect(XPButton45, &QPushButton::clicked, this, nullptr);
+    connect(XPButton45, &QPushButton::clicked, this,
+            [this, &config, &store, report = std::move(report)] { report(Save(config, store)); });
+}
+
+void SettingsPanel::ApplySaved(const ConfigList& config, DiagnosticLog& log) {
+    const auto ok = [&config](int line) { return config.line(line) == u"ok"_s; };
+    if (ok(layout::kNoSaveLoginLine))
+        Check1->setChecked(true);
+    if (ok(layout::kNoW2Line))
+        Check2->setChecked(true);
+    if (!config.line(layout::kOnlineMinutesLine).isEmpty()) {
+        if (CheckIntervalMinutes(config.line(layout::kOnlineMinutesLine)))
+            setIntervalCaption(config.line(layout::kOnlineMinutesLine));
+        else
+            log.LogError(u"Строка %1 config.ex - не число минут от 0 до 59; интервал 00"_s.arg(
+                layout::kOnlineMinutesLine));
+    }
+    // Runs the check-box rule: the timer is armed and a request goes out.
+    if (ok(layout::kCheckOnlineLine))
+        XPCheckBox1->setChecked(true);
+    if (ok(layout::kEscForW2Line))
+        Check3->setChecked(true);
+    for (int i = 0; i < 4; ++i)
+        if (config.line(layout::kAnalyserLine) == QString::number(i + 1))
+            RB[i]->setChecked(true);
+}
+
+Analyser SettingsPanel::CurrentAnalyser() const {
+    // RB1 to RB4: SH, Velnar, Tarvo, none.
+    const Analyser byButton[4] = {Analyser::SH, Analyser::Velnar, Analyser::Tarvo, Analyser::Plain};
+    for (int i = 0; i < 4; ++i)
+        if (RB[i]->isChecked())
+            return byButton[i];
+    return Analyser::None;
 }
 
 Status SettingsPanel::Save(ConfigList& config, ConfigStore& store) {

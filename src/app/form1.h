@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef ORVIX_FEATURE_LAYER
+#error "app/ is the composition layer: a feature takes what it needs in its constructor"
+#endif
+
 #include "actions/chat.h"
 #include "app/messageboxalerts.h"
 #include "core/battlelog.h"
@@ -31,7 +35,7 @@ class ClickLabel;
 class MapPanel;
 class PhrasesPanel;
 class AutorizePanel;
-class HttpClient;
+class NetworkHttpClient;
 class SettingsPanel;
 class TForm2;
 class WebEngineBrowser;
@@ -77,7 +81,7 @@ public:
     bool IEVersionOk() const { return m_ieVersionOk; }
     QTimer& TimerEsc() { return m_timerEsc; }
     Accounts& accounts() { return *m_accounts; }
-    HttpClient& HTTP() { return *m_http; }
+    NetworkHttpClient& HTTP() { return *m_http; }
     QWidget& ToolBar1();
     // How long every request of the program waits for a server's answer (tests shorten it).
     void setTimeouts(int ms);
@@ -98,7 +102,6 @@ private:
     void ToolBar1Resize();
     void TimerEscTimer();
     void Check3Click();
-    void ApplySavedSettings();
 
     void LoadAccounts();
 
@@ -123,7 +126,7 @@ private:
     WebEngineBrowser* m_webOnC;
     WebEngineBrowser* m_webRuk;
     GameNavigation m_nav;
-    HttpClient* m_http;
+    NetworkHttpClient* m_http;
     std::unique_ptr<Accounts> m_accounts;
     AutorizePanel* m_autorize = nullptr;
     QList<QAction*> m_accountItems; // N01 to N05

@@ -1,4 +1,4 @@
-#include "browser/loginwatch.h"
+#include "browser/loginformwatch.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/floatingpanel.h"
 #include "core/battlelog.h"
+#include "widgets/floatingpanel.h"
 
 #include <QGroupBox>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "browser/fakebrowser.h"
+#include "fakebrowser.h"
 
 namespace orvix {
 
@@ -25,6 +25,14 @@ Status FakeBrowser::GoBack() {
 Status FakeBrowser::GoForward() {
     return canGoForward ? Status::success()
                         : Status::failure(QStringLiteral("no page to go forward to"));
+}
+
+Status FakeBrowser::GoToHistoryEntry(int index) {
+    if (index < 0 || index >= history.addresses.size())
+        return Status::failure(QStringLiteral("no such page in the history"));
+    history.current = index;
+    location = history.addresses.at(index);
+    return Status::success();
 }
 
 Status FakeBrowser::Stop() {

@@ -29,6 +29,8 @@ public:
     Status GoBack() override;
     Status GoForward() override;
     Status Stop() override;
+    History SessionHistory() const override { return history; }
+    Status GoToHistoryEntry(int index) override;
     QString LocationURL() const override { return location; }
     void Document(DocumentCallback done) override { done(document); }
     void WhenFrameLoadsDone(std::function<void()> then) override { then(); }
@@ -36,6 +38,7 @@ public:
 
     QList<Request> requests;
     QString location;
+    History history;
     std::shared_ptr<const DomTree> document;
     QString engineVersion = QStringLiteral("6.0");
     bool canGoBack = false, canGoForward = false, loading = false;

@@ -1,4 +1,4 @@
-#include "app/floatingpanel.h"
+#include "widgets/floatingpanel.h"
 
 #include "widgets/style.h"
 

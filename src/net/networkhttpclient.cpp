@@ -1,35 +1,24 @@
-#include "app/httpclient.h"
+#include "net/networkhttpclient.h"
 
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QTimer>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
 #include <memory>
 
 namespace orvix {
 
-HttpClient::HttpClient(QWebEngineProfile* profile, QObject* parent) : QObject(parent) {
+using namespace Qt::StringLiterals;
+
+NetworkHttpClient::NetworkHttpClient(QObject* parent) : HttpClient(parent) {
     m_manager.setTransferTimeout(kTimeoutMs);
-    if (!profile)
-        return;
-    // The browsers hold the login session; mirror their cookies.
-    QWebEngineCookieStore* store = profile->cookieStore();
-    QNetworkCookieJar* jar = m_manager.cookieJar();
-    connect(store, &QWebEngineCookieStore::cookieAdded, this,
-            [jar](const QNetworkCookie& c) { jar->insertCookie(c); });
-    connect(store, &QWebEngineCookieStore::cookieRemoved, this,
-            [jar](const QNetworkCookie& c) { jar->deleteCookie(c); });
-    store->loadAllCookies();
 }
 
-void HttpClient::setTimeout(int ms) {
+void NetworkHttpClient::setTimeout(int ms) {
     m_timeoutMs = ms;
     m_manager.setTransferTimeout(ms);
 }
 
-void HttpClient::Get(const QUrl& url, Done done) {
+void NetworkHttpClient::Get(const QUrl& url, Done done) {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html, */*");
     QNetworkReply* reply = m_manager.get(request);
