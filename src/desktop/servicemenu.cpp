@@ -58,6 +58,8 @@ ServiceMenu::ServiceMenu(QMenuBar* menuBar, const QStringList& colorNames, Confi
     m_removeMenu = m_menu->addMenu(u"Удалить аккаунт"_s);
     m_removeMenu->setObjectName(u"NRemoveAccount"_s);
     connect(m_removeMenu, &QMenu::aboutToShow, this, &ServiceMenu::RefreshAccounts);
+    // The submenu is greyed out while no account is saved; the list changes from other menus.
+    connect(m_menu, &QMenu::aboutToShow, this, &ServiceMenu::RefreshAccounts);
 
     m_logItem = m_menu->addAction(u"Журнал ошибок"_s);
     m_logItem->setObjectName(u"NErrorLog"_s);
