@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWidget>
 
 namespace orvix {
 
@@ -120,8 +121,15 @@ ErrorLogWindow* ServiceMenu::logWindow() const {
 }
 
 void ServiceMenu::ShowErrorLog() {
-    if (!m_logWindow)
+    if (!m_logWindow) {
         m_logWindow = new ErrorLogWindow(m_log, m_window);
+        // First over the main window, like W2; later wherever the player left it.
+        if (m_window) {
+            QRect frame(QPoint(), m_logWindow->size());
+            frame.moveCenter(m_window->geometry().center());
+            m_logWindow->move(frame.topLeft());
+        }
+    }
     m_logWindow->show();
     m_logWindow->raise();
     m_logWindow->activateWindow();
