@@ -12,7 +12,8 @@ LoadProgressLine::LoadProgressLine(QWidget* strip, QWidget* parent)
     setAccessibleName(u"Загрузка страницы"_s);
     setRange(0, 100);
     setTextVisible(false);
-    setStyleSheet(u"QProgressBar { border: none; background: transparent; }"
+    // The track shows as well: a load that has not yet got an answer is at 0 %.
+    setStyleSheet(u"QProgressBar { border: none; background: rgb(166, 202, 240); }"
                   "QProgressBar::chunk { background: rgb(0, 83, 208); }"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

@@ -340,6 +340,9 @@ void TestDesktop::progressLineShowsWhileASlowPageLoads() {
     QCOMPARE(line->mapTo(window, QPoint(0, 0)), strip->mapTo(window, QPoint(0, strip->height())));
     QCOMPARE(line->width(), strip->width());
     QVERIFY(line->height() <= 4);
+    // Seen before any answer arrives: the line's track shows at its far end.
+    const QImage drawn = line->grab().toImage();
+    QCOMPARE(drawn.pixelColor(drawn.width() - 1, drawn.height() / 2), QColor(166, 202, 240));
     QTest::qWait(1000);
     QVERIFY(line->isVisible());
     QVERIFY(done.isEmpty());
