@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-webengine-dev libgl-dev libcpp-httplib-dev
+    qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev libcpp-httplib-dev
     fonts-liberation2
 )
 

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything, starts the local game world on a free loopback port and the program pointed
 # at it; closing the program stops the world. The program's files (config.ex, BugsReport.txt)
-# live in the folder it starts in: ORVIX_HOME, or ~/.local/share/orvix-dazu.
+# live in the folder it starts in: ORVIX_HOME, or ~/.local/share/orvix-dazu. The installed
+# launcher makes that folder and a first config.ex; so does this script, through the same one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
-home=${ORVIX_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/orvix-dazu}
-mkdir -p "$home"
 
 # The world lives as long as its standard input stays open: this script's pipe to it.
 coproc WORLD { exec "$root/build/world/tarvo-world" --port 0 --exit-on-stdin-eof; }
@@ -16,5 +15,8 @@ read -r -t 10 line <&"${WORLD[0]}" || { echo "tarvo-world did not start" >&2; ex
 port=${line##*:}
 echo "$line"
 
-cd "$home"
-"$root/build/src/orvix-dazu" --proxy "127.0.0.1:$port" "$@"
+# The engine's informational start-up block (GL and surface details) is noise here; its warnings
+# and errors still show.
+export QT_LOGGING_RULES="qt.webenginecontext.info=false${QT_LOGGING_RULES:+;$QT_LOGGING_RULES}"
+ORVIX_BIN="$root/build/src/orvix-dazu" "$root/packaging/orvix-dazu-launch" \
+    --proxy "127.0.0.1:$port" "$@"

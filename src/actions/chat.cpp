@@ -47,6 +47,13 @@ void Chat::setChatColor(const QString& name) {
             m_fontColor = c.color;
 }
 
+QStringList Chat::ChatColorNames() {
+    QStringList names;
+    for (const NamedColor& c : kChatColors)
+        names << QString::fromUtf16(c.name);
+    return names;
+}
+
 void Chat::reset() {
     m_count = 0;
     m_suffix.clear();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 namespace orvix {
 
@@ -24,6 +25,8 @@ public:
     // The colour name as a whole configuration line; a known name also picks the phrase colour.
     void setChatColor(const QString& name);
     QColor PhraseFontColor() const { return m_fontColor; }
+    // The colour names that pick a phrase colour, in the order they are tested.
+    static QStringList ChatColorNames();
 
     void reset();
     int ChatCount() const { return m_count; }

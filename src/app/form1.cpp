@@ -17,6 +17,11 @@
 #include "core/ownerfile.h"
 #include "core/programdir.h"
 #include "core/requests.h"
+#include "desktop/appicon.h"
+#include "desktop/loadprogress.h"
+#include "desktop/servicemenu.h"
+#include "desktop/typingfocus.h"
+#include "desktop/windowgeometry.h"
 #include "friends/friendslist.h"
 #include "friends/friendsonline.h"
 #include "info/infolinks.h"
@@ -37,8 +42,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 namespace orvix {
@@ -52,9 +59,12 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
       m_webChat(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
       m_webOnC(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
       m_webRuk(new WebEngineBrowser(profile, WebEngineBrowser::Visibility::Hidden, this)),
-      m_nav(*m_webB, hosts), m_http(new NetworkHttpClient(this)), m_chat(*m_webChat, m_nav) {
+      m_nav(*m_webB, hosts), m_http(new NetworkHttpClient(this)), m_chat(*m_webChat, m_nav),
+      m_geometry(std::make_unique<WindowGeometry>(m_log)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(style::kWindowTitle.toString());
+    InstallDesktopManners();
+    setWindowIcon(AppIcon());
     m_webChat->setObjectName(u"WebChat"_s);
     m_webOnC->setObjectName(u"WebOnC"_s);
     m_webRuk->setObjectName(u"WebRuk"_s);
@@ -191,6 +201,7 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
     m_profile = profile;
     m_profile->setUrlRequestInterceptor(m_freshDocuments);
     WatchEscKey();
+    AddDesktopManners(central);
 
     resize(602, 537);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -198,7 +209,27 @@ TForm1::TForm1(QWebEngineProfile* profile, const Hosts& hosts, Alerts* alerts, Q
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    m_geometry->Restore(*this, objectName());
     FormCreate();
+}
+
+void TForm1::AddDesktopManners(QWidget* central) {
+    m_service = new ServiceMenu(
+        menuBar(), Chat::ChatColorNames(), m_config, m_store, m_log,
+        ServiceMenu::Hooks{[this](const QString& name) { m_chat.setChatColor(name); },
+                           [this] { LoadAccounts(); },
+                           [this](const Status& s) { reportFailure(s); }},
+        this);
+    auto* progress = new LoadProgressLine(m_toolBar, central);
+    connect(m_webB->page(), &QWebEnginePage::loadStarted, progress, &LoadProgressLine::Started);
+    connect(m_webB->page(), &QWebEnginePage::loadProgress, progress, &LoadProgressLine::Progress);
+    connect(m_webB->page(), &QWebEnginePage::loadFinished, progress, &LoadProgressLine::Finished);
+    FocusWhenShown(m_autorize, m_autorize->NewLogin, true);
+    FocusWhenShown(&m_info->panel(), m_info->panel().EditChar, true);
+    FocusWhenShown(&m_friends->editor(), m_friends->editor().TarvooffEdit1, true);
+    FocusWhenShown(m_phrases->PanFrRed(), m_phrases->EditFr(), false);
+    for (QRadioButton* rb : m_settings->RB)
+        connect(rb, &QRadioButton::toggled, m_battle, &BattleChatPanel::UpdateLogLinkHint);
 }
 
 TForm1::~TForm1() {
@@ -313,6 +344,8 @@ void TForm1::setSecondWindow(TForm2* w2) {
     QRect frame(QPoint(), w2->size());
     frame.moveCenter(geometry().center());
     w2->move(frame.topLeft());
+    w2->setWindowIcon(AppIcon());
+    m_geometry->Restore(*w2, w2->objectName());
 }
 
 void TForm1::logBrowserMessage(const QString& message) {
@@ -388,6 +421,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    m_geometry->Save(*this, objectName());
+    if (m_w2)
+        m_geometry->Save(*m_w2, m_w2->objectName());
     // W2 or a window of the engine's own may still be open; closing this one ends the program.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

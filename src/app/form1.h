@@ -45,6 +45,8 @@ class InfoLinks;
 class BattleChatPanel;
 class CharacterPages;
 class FreshGameDocuments;
+class ServiceMenu;
+class WindowGeometry;
 
 // The main window: the game in WebB, the menu bar strip above it, and the start-up and shut-down
 // of the program.
@@ -72,6 +74,7 @@ public:
     FriendsList& friends() { return *m_friends; }
     FriendsOnline& friendsOnline() { return *m_online; }
     InfoLinks& info() { return *m_info; }
+    ServiceMenu& service() { return *m_service; }
     BattleChatPanel& battleChat() { return *m_battle; }
     // nullptr until W2 is there.
     CharacterPages* characterPages() { return m_characterPages; }
@@ -106,6 +109,8 @@ private:
     void LoadAccounts();
 
     void BuildMenuBar();
+    // The program's own additions: the "Сервис" menu, the load line, typing focus.
+    void AddDesktopManners(QWidget* central);
     // The makers' site in W2, which comes forward to show it.
     void OpenMakersSite();
     void reportFailure(const Status& status);
@@ -149,6 +154,8 @@ private:
     FreshGameDocuments* m_freshDocuments = nullptr;
     QWebEngineProfile* m_profile = nullptr;
     ClickLabel* m_label7 = nullptr;
+    ServiceMenu* m_service = nullptr;
+    std::unique_ptr<WindowGeometry> m_geometry;
     FriendsOnline* m_online = nullptr;
     QTimer m_timerEsc;
 

@@ -1,6 +1,7 @@
 #include "app/w2window.h"
 
 #include "browser/webenginebrowser.h"
+#include "desktop/loadprogress.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -19,6 +20,11 @@ W2Window::W2Window(WebEngineBrowser* browser, QWidget* parent)
     pageSettings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     pageSettings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     setPageView(m_engine->view());
+    auto* progress = new LoadProgressLine(ToolBar1, centralWidget());
+    QWebEnginePage* page = m_engine->page();
+    connect(page, &QWebEnginePage::loadStarted, progress, &LoadProgressLine::Started);
+    connect(page, &QWebEnginePage::loadProgress, progress, &LoadProgressLine::Progress);
+    connect(page, &QWebEnginePage::loadFinished, progress, &LoadProgressLine::Finished);
 }
 
 W2Window::~W2Window() {

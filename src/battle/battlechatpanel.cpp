@@ -110,6 +110,7 @@ BattleChatPanel::BattleChatPanel(HttpClient& http, GameNavigation& nav, Browser&
     MemoChatInBattle->viewport()->installEventFilter(this);
     connect(MemoChatInBattle, &QWidget::customContextMenuRequested, MemoChatInBattle,
             &QPlainTextEdit::clear);
+    UpdateLogLinkHint();
 }
 
 void BattleChatPanel::connectionError(const QString& address) {
@@ -195,6 +196,14 @@ void BattleChatPanel::SendMessage() {
     // change the request's structure.
     m_webChat.Navigate(m_chat.ChatAddress(MemoChatInBattle->toPlainText().mid(1)));
     MemoChatInBattle->clear();
+}
+
+void BattleChatPanel::UpdateLogLinkHint() {
+    const Analyser analyser = m_hooks.analyser ? m_hooks.analyser() : Analyser::None;
+    const QString hint =
+        analyser == Analyser::None ? u"Выберите анализатор в настройках"_s : QString();
+    XPLabel17->setToolTip(hint);
+    XPLabel17->setAccessibleDescription(hint);
 }
 
 void BattleChatPanel::XPLabel17Click() {

@@ -38,6 +38,9 @@ public:
     void ToggleBattleChat();
     void ReadBattleTeams();
     void XPLabel17Click();
+    // The log link's tooltip follows the analyser setting: with none chosen it says why the link
+    // does nothing.
+    void UpdateLogLinkHint();
     void SendMessage();
 
     QString BattleLogRef() const { return m_logRef; }

@@ -154,6 +154,7 @@ QString BattleLogLinkAddress(const QString& serverBase, const QString& logRef, A
     case Analyser::Plain:
         return serverBase + logRef;
     case Analyser::Tarvo:
+        return AnalyserAddress(FindBattleLog(serverBase + logRef, hosts), analyser, hosts);
     case Analyser::None:
         break;
     }

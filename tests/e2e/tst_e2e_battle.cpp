@@ -142,7 +142,7 @@ void TestBattleSession::logLinkFollowsTheAnalyserSetting_data() {
     QTest::newRow("Velnar")
         << 2 << u"velnar.test"_s << u"/cgi-bin/analizator.pl"_s
         << u"Log=http://www.tarvo.test/logs.pl?log=b77&Score=on&Graph=on&GraphType=1"_s;
-    QTest::newRow("Tarvo") << 3 << QString() << QString() << QString();
+    QTest::newRow("Tarvo") << 3 << u"www.tarvo.test"_s << u"/logs.pl"_s << u"analiz=b77"_s;
     QTest::newRow("Нет") << 4 << u"www.tarvo.test"_s << u"/logs.pl"_s << u"log=b77"_s;
 }
 

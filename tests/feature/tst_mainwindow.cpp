@@ -88,7 +88,7 @@ void TestMainWindow::firstRunShowsTheShellAndWarns() {
         menus << a->text();
     QCOMPARE(menus, (QStringList{QStringLiteral("Авторизация"), QStringLiteral("Информация"),
                                  QStringLiteral("Tarvoовцы"), QStringLiteral("Настройки"),
-                                 QStringLiteral("Об авторах")}));
+                                 QStringLiteral("Об авторах"), QStringLiteral("Сервис")}));
     QCOMPARE(window.settings().XPGroupBox11->title(), QStringLiteral("System: IE version - 6.0"));
     QVERIFY(window.IEVersionOk());
     QVERIFY(!window.TimerEsc().isActive());

@@ -164,7 +164,11 @@ void TestBattle::logLinkFollowsTheSetting() {
              kVelnar + base + ref + u"&Score=on&Graph=on&GraphType=1"_qs);
     QCOMPARE(BattleLogLinkAddress(base, ref, Analyser::SH, hosts), kSh + base + ref);
     QCOMPARE(BattleLogLinkAddress(base, ref, Analyser::Plain, hosts), base + ref);
-    QCOMPARE(BattleLogLinkAddress(base, ref, Analyser::Tarvo, hosts), QString());
+    // The game's own analyser: the log's base with "analiz=" and the key.
+    QCOMPARE(BattleLogLinkAddress(base, ref, Analyser::Tarvo, hosts),
+             base + u"logs.pl?analiz=9"_qs);
+    QCOMPARE(BattleLogLinkAddress(u"http://tarvo.test/"_qs, ref, Analyser::Tarvo, hosts),
+             u"http://www.tarvo.test/logs.pl?analiz=9"_qs);
     QCOMPARE(BattleLogLinkAddress(base, ref, Analyser::None, hosts), QString());
 }
 
