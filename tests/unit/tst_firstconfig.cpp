@@ -67,6 +67,10 @@ void TestFirstConfig::firstStartGetsTheWholeEmptyLayout() {
     for (int n = 0; n < layout::kLayoutLines; ++n)
         QCOMPARE(list.line(n), QString());
     QVERIFY(!QFile::exists(home + u"/config.ex.first"_s));
+    // It will hold passwords: private from the start, as every save keeps it.
+    QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                QFile::WriteOther | QFile::ReadOwner | QFile::WriteOwner),
+             QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestFirstConfig::existingFileIsLeftAlone_data() {
