@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 quiet() { grep -v -e '^  \*' -e '^QINFO' -e 'propagateSizeHints' -e '^$' -e 'Sandboxing' \
-    -e 'GL Type' -e 'Surface' -e 'QSG' -e 'Using ' -e 'Init Parameters' -e 'qt.webengine' || true; }
+    -e 'GL Type' -e 'does not support raise' -e 'Surface' -e 'QSG' -e 'Using ' -e 'Init Parameters' -e 'qt.webengine' || true; }
 cd "$(mktemp -d)"
 echo "== start-up =="
 python3 "$root/bench/startup.py" "$build" "${1:-3}" 2>&1 | quiet
