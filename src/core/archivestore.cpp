@@ -127,16 +127,6 @@ bool ArchiveStore::usable(QString& why) {
         why = q.value(0).toString().simplified().left(200);
         return false;
     }
-    if (!q.exec(u"PRAGMA journal_mode=WAL"_s) || !q.next() ||
-        q.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0) {
-        why = q.lastError().text();
-        if (why.isEmpty())
-            why = u"no WAL journal"_s;
-        return false;
-    }
-    // With WAL a commit is safe from corruption without its own sync; a power cut may lose the
-    // last few entries, which the archive can bear.
-    q.exec(u"PRAGMA synchronous = NORMAL"_s);
     return true;
 }
 
@@ -151,6 +141,12 @@ bool ArchiveStore::migrate() {
             fileName(), QString::number(version)));
         return false;
     }
+    if (!q.exec(u"PRAGMA journal_mode=WAL"_s) || !q.next() ||
+        q.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+        return fail(u"журнал WAL"_s, q.lastError().text());
+    // With WAL a commit is safe from corruption without its own sync; a power cut may lose the
+    // last few entries, which the archive can bear.
+    q.exec(u"PRAGMA synchronous = NORMAL"_s);
     for (int v = version; v < kSchemaVersion; ++v) {
         if (!db.transaction())
             return fail(u"схема %1"_s.arg(v + 1), db.lastError().text());

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -85,6 +86,8 @@ private slots:
     void migratesVersionOneKeepingItsRows();
     void brokenFileIsMovedAside_data();
     void brokenFileIsMovedAside();
+    void folderInItsPlaceIsMovedAside();
+    void newerFileIsLeftAlone();
     void fullDiskWriteFailsCleanly();
     void searchFindsBattlesByName_data();
     void searchFindsBattlesByName();
@@ -220,6 +223,46 @@ void TestArchiveStore::brokenFileIsMovedAside() {
     QCOMPARE(keys(store.searchBattles(QStringLiteral("Ann"))),
              QStringList{QStringLiteral("city1/1")});
     QCOMPARE(sql(path, {QStringLiteral("PRAGMA user_version")}), QStringList{QStringLiteral("2")});
+}
+
+void TestArchiveStore::folderInItsPlaceIsMovedAside() {
+    TempWorkDir dir;
+    QVERIFY(QDir().mkpath(dir.file(QStringLiteral("orvix.db/inside"))));
+    RecordingAlerts alerts;
+    DiagnosticLog log(alerts);
+    ArchiveStore store(log);
+    QVERIFY2(store.open(dir.path()), qPrintable(log.lines().join(u'\n')));
+    const QStringList aside =
+        QDir(dir.path()).entryList({QStringLiteral("orvix.db.broken-*")}, QDir::Dirs);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(QFileInfo(dir.file(aside[0] + QStringLiteral("/inside"))).isDir());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(store.recordBattle(battle("city1", "1", "t", 0, {{"Ann", 1, 1}}), kNow));
+}
+
+// A file from a later version of the program is neither changed nor moved: it may hold rows
+// this version cannot read.
+void TestArchiveStore::newerFileIsLeftAlone() {
+    TempWorkDir dir;
+    const QString path = dir.file(QStringLiteral("orvix.db"));
+    QVERIFY(sql(path, {QStringLiteral("CREATE TABLE future (a)"),
+                       QStringLiteral("PRAGMA user_version = 3")})
+                .isEmpty());
+    const QByteArray before = readFile(path);
+    RecordingAlerts alerts;
+    DiagnosticLog log(alerts);
+    {
+        ArchiveStore store(log);
+        QVERIFY(!store.open(dir.path()));
+        QVERIFY(!store.isOpen());
+        QVERIFY(!store.recordBattle(battle("city1", "1", "t", 0, {}), kNow));
+        QVERIFY(store.battles().isEmpty());
+    }
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines()[0].contains(QStringLiteral("схема 3")), qPrintable(log.lines()[0]));
+    QCOMPARE(sql(path, {QStringLiteral("PRAGMA user_version")}), QStringList{QStringLiteral("3")});
+    QCOMPARE(readFile(path), before);
+    QVERIFY(brokenFiles(dir.path()).isEmpty());
 }
 
 void TestArchiveStore::fullDiskWriteFailsCleanly() {
