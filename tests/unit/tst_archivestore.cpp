@@ -87,6 +87,7 @@ private slots:
     void brokenFileIsMovedAside_data();
     void brokenFileIsMovedAside();
     void folderInItsPlaceIsMovedAside();
+    void unusableWalMovesAsideWithIt();
     void newerFileIsLeftAlone();
     void fullDiskWriteFailsCleanly();
     void searchFindsBattlesByName_data();
@@ -238,6 +239,32 @@ void TestArchiveStore::folderInItsPlaceIsMovedAside() {
     QVERIFY(QFileInfo(dir.file(aside[0] + QStringLiteral("/inside"))).isDir());
     QCOMPARE(log.lines().size(), 1);
     QVERIFY(store.recordBattle(battle("city1", "1", "t", 0, {{"Ann", 1, 1}}), kNow));
+}
+
+void TestArchiveStore::unusableWalMovesAsideWithIt() {
+    TempWorkDir dir;
+    RecordingAlerts alerts;
+    DiagnosticLog log(alerts);
+    {
+        ArchiveStore store(log);
+        QVERIFY(store.open(dir.path()));
+        QVERIFY(store.recordBattle(battle("city1", "1", "old", 0, {{"Ann", 1, 1}}), kNow));
+    }
+    // Something that is no journal stands where the file's WAL must go.
+    QVERIFY(QDir().mkpath(dir.file(QStringLiteral("orvix.db-wal/x"))));
+    ArchiveStore store(log);
+    QVERIFY2(store.open(dir.path()), qPrintable(log.lines().join(u'\n')));
+    const QStringList aside =
+        QDir(dir.path())
+            .entryList({QStringLiteral("orvix.db.broken-*")}, QDir::Files | QDir::Dirs, QDir::Name);
+    QCOMPARE(aside.size(), 2);
+    QVERIFY(QFileInfo(dir.file(aside[1] + QStringLiteral("/x"))).isDir());
+    QCOMPARE(aside[1], aside[0] + QStringLiteral("-wal"));
+    QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("orvix.db-wal/x"))));
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(store.battles().isEmpty());
+    QVERIFY(store.recordBattle(battle("city1", "2", "new", 0, {{"Ann", 1, 1}}), kNow));
+    QCOMPARE(keys(store.searchBattles("Ann")), QStringList{"city1/2"});
 }
 
 // A file from a later version of the program is neither changed nor moved: it may hold rows
