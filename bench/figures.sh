@@ -3,7 +3,8 @@
 # start-up time and memory beside a one-view engine program, page capture beside the engine's
 # own outerHTML, page reading per 1,000 characters (ordinary and hostile pages), the GUI
 # thread's longest stall while the world's hostile pages are read, the character page copy, configuration load and save beside the plain file,
-# the backpack reader, and a mini-map click beside a click that does nothing.
+# the backpack reader, the archive (a battle written, a search by name at 1,000 and 10,000
+# battles, a friends check written), and a mini-map click beside a click that does nothing.
 #   bench/figures.sh [ROUNDS]   (start-up rounds, default 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,5 +28,7 @@ echo "== configuration =="
 "$build/bench/bench_config" 2>&1 | quiet
 echo "== backpack reader =="
 "$build/bench/bench_backpack" 2>&1 | quiet
+echo "== battle archive and friends' history =="
+"$build/bench/bench_archive" 2>&1 | quiet
 echo "== mini-map click =="
 "$build/bench/bench_click" 2>&1 | quiet

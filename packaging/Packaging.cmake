@@ -43,9 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvix Dev <dev@orvix.test>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window system plugins are loaded at run time, so dpkg-shlibdeps misses
-# them, and libqt6gui6 only recommends them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The window system plugins and the SQLite driver of the archive are loaded at
+# run time, so dpkg-shlibdeps misses them, and libqt6gui6 only recommends the former.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
 # The build keeps debug info; the package need not carry it.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${ORVIX_PACKAGING_DIR}/CPackOptions.cmake)

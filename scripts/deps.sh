@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev libcpp-httplib-dev
+    libqt6sql6-sqlite
     fonts-liberation2
 )
 
