@@ -45,10 +45,17 @@ void WindowGeometry::Restore(QWidget& window, const QString& key) const {
     const bool maximised = settings.value(u"maximised"_s, false).toBool();
     settings.endGroup();
     if (kept.isValid() && kept.width() > 0 && kept.height() > 0) {
+        // No larger than the screen it comes back on: a window once stretched over several
+        // monitors would otherwise ask the engine for a view no frame buffer can hold.
+        const QScreen* screen = QGuiApplication::screenAt(kept.topLeft());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QSize size =
+            screen ? kept.size().boundedTo(screen->availableGeometry().size()) : kept.size();
         if (OnSomeScreen(kept))
-            window.setGeometry(kept);
+            window.setGeometry(QRect(kept.topLeft(), size));
         else
-            window.resize(kept.size()); // the design position stays
+            window.resize(size); // the design position stays
     }
     if (maximised)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);

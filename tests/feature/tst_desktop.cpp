@@ -31,6 +31,8 @@ private slots:
     void colourMenuFollowsTheFile();
     void unwritableGeometryFileIsLogged();
     void offScreenPlaceKeepsTheDesignPosition();
+    void oversizedWindowIsCutToTheScreen_data();
+    void oversizedWindowIsCutToTheScreen();
 };
 
 void TestDesktopParts::iconIsTheDesktopEntrysPicture() {
@@ -178,6 +180,34 @@ void TestDesktopParts::offScreenPlaceKeepsTheDesignPosition() {
     // Only a sliver of the title on the screen is as good as none.
     QVERIFY(!WindowGeometry::OnSomeScreen(QRect(screen.right() - 5, 10, 400, 300)));
     QVERIFY(WindowGeometry::OnSomeScreen(QRect(screen.right() - 100, 10, 400, 300)));
+}
+
+void TestDesktopParts::oversizedWindowIsCutToTheScreen_data() {
+    QTest::addColumn<QRect>("kept");
+    QTest::newRow("on the screen") << QRect(0, 0, 30000, 30000);
+    QTest::newRow("off every screen") << QRect(-5000, 4000, 30000, 30000);
+    QTest::newRow("wider only") << QRect(10, 10, 12000, 300);
+}
+
+// A window once stretched over several monitors comes back on one: a size beyond the screen
+// would make the engine's view larger than any frame buffer.
+void TestDesktopParts::oversizedWindowIsCutToTheScreen() {
+    QFETCH(QRect, kept);
+    TempWorkDir dir;
+    ConfigFixture cfg;
+    const QString file = dir.file(u"orvix-dazu.ini"_s);
+    {
+        QSettings ini(file, QSettings::IniFormat);
+        ini.setValue(u"W/geometry"_s, kept);
+    }
+    WindowGeometry geometry(cfg.log, file);
+    QWidget window;
+    window.setGeometry(100, 110, 539, 408);
+    geometry.Restore(window, u"W"_s);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
+             qPrintable(u"%1x%2"_s.arg(window.width()).arg(window.height())));
+    QCOMPARE(window.width(), qMin(kept.width(), screen.width()));
 }
 
 QTEST_MAIN(TestDesktopParts)

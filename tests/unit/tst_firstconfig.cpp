@@ -3,6 +3,7 @@
 #include "core/configstore.h"
 #include "core/cp1251.h"
 
+#include "mounts.h"
 #include "tempworkdir.h"
 
 #include <QFile>
@@ -20,6 +21,8 @@ private slots:
     void firstStartGetsTheWholeEmptyLayout();
     void existingFileIsLeftAlone_data();
     void existingFileIsLeftAlone();
+    void programStartsWhereNoFileCanBeWritten_data();
+    void programStartsWhereNoFileCanBeWritten();
 
 private:
     // Runs the launcher with `home` as the data folder and pwd as the program; returns the
@@ -111,6 +114,33 @@ void TestFirstConfig::existingFileIsLeftAlone() {
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), saved);
     }
+}
+
+void TestFirstConfig::programStartsWhereNoFileCanBeWritten_data() {
+    QTest::addColumn<bool>("full");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("full disk") << true;
+}
+
+// The program itself says what is wrong with the folder; the launcher must not keep it from
+// starting, nor leave a half-written file behind.
+void TestFirstConfig::programStartsWhereNoFileCanBeWritten() {
+    QFETCH(bool, full);
+    TempWorkDir dir;
+    const QString home = dir.file(u"data"_s);
+    QVERIFY(QDir().mkpath(home));
+    TestMount mount = full ? TestMount::tmpfs(home, "8k") : TestMount::readOnly(home);
+    if (!mount.ok())
+        QSKIP("needs root to mount a tmpfs or a read-only bind mount");
+    if (full) {
+        QFile filler(home + u"/filler"_s);
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QCOMPARE(launch(home), home);
+    QVERIFY(!QFile::exists(home + u"/config.ex.first"_s));
 }
 
 QTEST_GUILESS_MAIN(TestFirstConfig)
