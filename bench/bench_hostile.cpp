@@ -8,7 +8,6 @@
 #include "app/w2window.h"
 #include "browser/browser.h"
 #include "browser/webenginebrowser.h"
-#include "app/w2window.h"
 
 #include "e2efixture.h"
 #include "enginetestmain.h"

@@ -31,8 +31,8 @@
 #include "w2/battlelogredirect.h"
 #include "w2/characterpages.h"
 #include "w2/form2.h"
-#include "widgets/style.h"
 #include "widgets/floatingpanel.h"
+#include "widgets/style.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -10,8 +10,12 @@ inline constexpr int kAccountSlots = 5;
 inline constexpr int kAccountsFirst = 0;
 inline constexpr int kAccountsLast = 9;
 // Slot 1 is the newest account.
-constexpr int accountLoginLine(int slot) { return 2 * (slot - 1); }
-constexpr int accountPasswordLine(int slot) { return 2 * (slot - 1) + 1; }
+constexpr int accountLoginLine(int slot) {
+    return 2 * (slot - 1);
+}
+constexpr int accountPasswordLine(int slot) {
+    return 2 * (slot - 1) + 1;
+}
 
 inline constexpr int kUnused1First = 10;
 inline constexpr int kUnused1Last = 14;
@@ -20,7 +24,9 @@ inline constexpr int kUnused1Last = 14;
 inline constexpr int kFriendSlots = 30;
 inline constexpr int kFriendsFirst = 15;
 inline constexpr int kFriendsLast = 44;
-constexpr int friendLine(int slot) { return kFriendsFirst - 1 + slot; }
+constexpr int friendLine(int slot) {
+    return kFriendsFirst - 1 + slot;
+}
 
 inline constexpr int kUnused2First = 45;
 inline constexpr int kUnused2Last = 47;
@@ -29,7 +35,9 @@ inline constexpr int kUnused2Last = 47;
 inline constexpr int kPhraseCount = 10;
 inline constexpr int kPhrasesFirst = 48;
 inline constexpr int kPhrasesLast = 57;
-constexpr int phraseLine(int phrase) { return kPhrasesFirst - 1 + phrase; }
+constexpr int phraseLine(int phrase) {
+    return kPhrasesFirst - 1 + phrase;
+}
 
 // The chat colour name sent with every chat request.
 inline constexpr int kChatColorLine = 58;

@@ -2,8 +2,8 @@
 
 #include "browser/browser.h"
 #include "core/gameaddress.h"
-#include "core/requests.h"
 #include "core/onlinecheck.h"
+#include "core/requests.h"
 #include "friends/friendslist.h"
 #include "widgets/floatingpanel.h"
 

@@ -3,9 +3,9 @@
 #include "core/configlayout.h"
 #include "core/configlist.h"
 #include "core/configstore.h"
-#include "widgets/style.h"
 #include "core/diagnosticlog.h"
 #include "core/onlinecheck.h"
+#include "widgets/style.h"
 
 namespace orvix {
 

@@ -21,10 +21,7 @@
 using namespace orvix;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 // A friend's page in W2 becomes the enriched copy: the real engine, numira and the world.
 class TestCharacterPageSession : public QObject {

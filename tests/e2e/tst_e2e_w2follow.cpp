@@ -244,8 +244,8 @@ void TestW2Follows::formPostedIntoANewWindowArrivesWhole() {
                              15000);
     const int since = m_e2e.world.lastSeq();
     runScript(mainPage(), u"document.getElementById('go').click(); true"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL(),
-                              u"http://www.tarvo.test/w2post.pl"_s, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_e2e.w2->WebB2().LocationURL(), u"http://www.tarvo.test/w2post.pl"_s,
+                              15000);
     const auto posts = m_e2e.requestsTo(since, m_e2e.hosts.main, u"/w2post.pl"_s, u"POST"_s);
     QCOMPARE(posts.size(), 1);
     QCOMPARE(QByteArray::fromHex(posts.first().value(u"body_hex"_s).toString().toLatin1()),

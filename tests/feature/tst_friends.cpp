@@ -1,5 +1,5 @@
-#include "fakebrowser.h"
 #include "core/configlayout.h"
+#include "fakebrowser.h"
 #include "friends/friendslist.h"
 #include "friends/friendsonline.h"
 #include "session/gamenavigation.h"

@@ -1,6 +1,6 @@
 #include "actions/phrasespanel.h"
-#include "fakebrowser.h"
 #include "core/configlayout.h"
+#include "fakebrowser.h"
 #include "session/gamenavigation.h"
 
 #include "accessiblename.h"

@@ -41,7 +41,9 @@ public:
             m_process.kill();
     }
 
-    quint16 port() const { return m_port; }
+    quint16 port() const {
+        return m_port;
+    }
     // Ends the world at once, as a crash would.
     void kill() {
         m_process.kill();
@@ -113,7 +115,9 @@ public:
                 return c.toObject().value(QStringLiteral("online")).toBool();
         return false;
     }
-    void clear() { request(QStringLiteral("/__world/clear"), true); }
+    void clear() {
+        request(QStringLiteral("/__world/clear"), true);
+    }
     // Answers to addresses containing `match` come `ms` late; 0 ends every delay.
     void delay(const QString& match, int ms) {
         request(ms > 0 ? QStringLiteral("/__world/delay?match=%1&ms=%2")
@@ -155,7 +159,9 @@ public:
     }
 
 private:
-    QByteArray get(const QString& path) { return request(path, false); }
+    QByteArray get(const QString& path) {
+        return request(path, false);
+    }
     QByteArray request(const QString& path, bool post) {
         QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)));
         QNetworkReply* reply = post ? m_net.post(req, QByteArray()) : m_net.get(req);
